@@ -1,0 +1,207 @@
+#include "RebaseEngine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace {
+const QString todoPath = QStringLiteral("rebase-merge/git-rebase-todo");
+
+// git may abbreviate the verbs in its own todo list (rebase.abbreviateCommands).
+std::optional<Verb> todoVerb(QStringView word) {
+    if (word.size() == 1) {
+        static const QString letters = QStringLiteral("predsf");
+        static constexpr Verb verbs[] = {Verb::Pick, Verb::Reword, Verb::Edit,
+                                         Verb::Drop, Verb::Squash, Verb::Fixup};
+        const qsizetype index = letters.indexOf(word[0]);
+        return index < 0 ? std::nullopt : std::optional<Verb>(verbs[index]);
+    }
+    return verbFromText(word.toString());
+}
+
+// A todo line that names one commit, or none for comments and every other command
+// (exec, break, label, reset, merge, update-ref, "fixup -C", ...).
+std::optional<PlanItem> parseTodoLine(QStringView rawLine) {
+    qsizetype start = 0;
+    qsizetype end = rawLine.size();
+    while (start < end && (rawLine[start] == u' ' || rawLine[start] == u'\t'))
+        ++start;
+    while (end > start && (rawLine[end - 1] == u' ' || rawLine[end - 1] == u'\t'))
+        --end;
+    const QStringView line = rawLine.mid(start, end - start);
+    if (line.isEmpty() || line.startsWith(u'#'))
+        return std::nullopt;
+
+    const qsizetype verbEnd = line.indexOf(u' ');
+    if (verbEnd < 0)
+        return std::nullopt;
+    qsizetype hashStart = verbEnd;
+    while (hashStart < line.size() && line[hashStart] == u' ')
+        ++hashStart;
+    const qsizetype hashEnd = line.indexOf(u' ', hashStart);
+    const QStringView hash = line.mid(hashStart, hashEnd < 0 ? -1 : hashEnd - hashStart);
+    const std::optional<Verb> verb = todoVerb(line.left(verbEnd));
+    if (!verb || hash.isEmpty() || hash.startsWith(u'-'))
+        return std::nullopt;
+
+    Commit commit;
+    commit.fullHash = hash.toString();
+    commit.shortHash = commit.fullHash.left(7);
+    commit.subject = hashEnd < 0 ? QString() : line.mid(hashEnd + 1).toString();
+    return PlanItem{commit, *verb, std::nullopt, std::nullopt};
+}
+
+QString todoLine(const PlanItem& item) {
+    return verbText(item.verb) + QLatin1Char(' ') + item.commit.fullHash + QLatin1Char(' ') +
+           item.commit.subject;
+}
+
+std::optional<QString> readUtf8File(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(file.readAll());
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+} // namespace
+
+const RebaseEngine::Layout& RebaseEngine::layout() const {
+    if (!m_layout) {
+        const QStringList lines =
+            m_runner
+                .runImpl({QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir"),
+                          QStringLiteral("--show-toplevel")})
+                .standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        m_layout = Layout{lines.value(0, m_runner.cwd() + QStringLiteral("/.git")),
+                          lines.value(1, m_runner.cwd())};
+    }
+    return *m_layout;
+}
+
+QString RebaseEngine::gitPath(const QString& relative) const {
+    return layout().gitDir + QLatin1Char('/') + relative;
+}
+
+bool RebaseEngine::isRebaseInProgress() const {
+    return QFileInfo::exists(gitPath(QStringLiteral("rebase-merge"))) ||
+           QFileInfo::exists(gitPath(QStringLiteral("rebase-apply")));
+}
+
+std::optional<QString> RebaseEngine::operationInProgress() const {
+    if (isRebaseInProgress())
+        return QStringLiteral("a rebase");
+    const std::pair<const char*, const char*> markers[] = {{"MERGE_HEAD", "a merge"},
+                                                           {"CHERRY_PICK_HEAD", "a cherry-pick"},
+                                                           {"REVERT_HEAD", "a revert"},
+                                                           {"sequencer", "a cherry-pick"}};
+    for (const auto& [marker, name] : markers) {
+        if (QFileInfo::exists(gitPath(QLatin1String(marker))))
+            return QLatin1String(name);
+    }
+    return std::nullopt;
+}
+
+QStringList RebaseEngine::unmergedFiles() const {
+    try {
+        const GitRunner::Result result =
+            m_runner.runImpl({QStringLiteral("diff"), QStringLiteral("--name-only"),
+                              QStringLiteral("--diff-filter=U")});
+        if (result.exitCode != 0)
+            return {};
+        QStringList files;
+        for (const QString& piece : result.standardOutput.split(QLatin1Char('\n'))) {
+            const QString path = piece.trimmed();
+            if (!path.isEmpty())
+                files.append(path);
+        }
+        return files;
+    } catch (const GitLaunchError&) {
+        return {};
+    }
+}
+
+std::optional<QString> RebaseEngine::readStoppedSha() const {
+    const std::optional<QString> text =
+        readUtf8File(gitPath(QStringLiteral("rebase-merge/stopped-sha")));
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    return text->trimmed();
+}
+
+std::optional<QList<PlanItem>> RebaseEngine::readRemainingTodo() const {
+    const std::optional<QString> text = readUtf8File(gitPath(todoPath));
+    if (!text)
+        return std::nullopt;
+    QList<PlanItem> items;
+    for (QStringView line : QStringView(*text).split(u'\n')) {
+        if (std::optional<PlanItem> item = parseTodoLine(line))
+            items.append(*item);
+    }
+    return items;
+}
+
+void RebaseEngine::writeRemainingTodo(const QList<PlanItem>& items) const {
+    // Only the commit lines the user could reorder are rewritten, slot by slot; every other
+    // line (exec, break, label, update-ref, comments, ...) and every commit the list does not
+    // name stays exactly where git put it.
+    QSet<QString> named;
+    for (const PlanItem& item : items)
+        named.insert(item.commit.fullHash);
+
+    QStringList lines;
+    if (const std::optional<QString> current = readUtf8File(gitPath(todoPath))) {
+        lines = current->split(QLatin1Char('\n'));
+        if (lines.last().isEmpty())
+            lines.removeLast();
+        QList<qsizetype> commitLines;
+        QSet<QString> present;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const std::optional<PlanItem> slot = parseTodoLine(lines[i]);
+            if (slot && named.contains(slot->commit.fullHash)) {
+                commitLines.append(i);
+                present.insert(slot->commit.fullHash);
+            }
+        }
+        // An item whose commit git no longer plans to run cannot be added back.
+        qsizetype slot = 0;
+        for (const PlanItem& item : items) {
+            if (present.contains(item.commit.fullHash) && slot < commitLines.size())
+                lines[commitLines[slot++]] = todoLine(item);
+        }
+    } else {
+        for (const PlanItem& item : items)
+            lines.append(todoLine(item));
+    }
+
+    QSaveFile file(gitPath(todoPath));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 ||
+        !file.commit())
+        throw FileSystemError(
+            QStringLiteral("Could not write %1: %2").arg(file.fileName(), file.errorString()));
+}
+
+void RebaseEngine::restore(const QString& ref) const {
+    m_runner.runImpl({QStringLiteral("update-ref"), QStringLiteral("HEAD"), ref});
+    m_runner.runImpl({QStringLiteral("reset"), QStringLiteral("--hard"), QStringLiteral("HEAD")});
+}
+
+RebaseOutcome RebaseEngine::abortConflict(ActiveRebase& active) const {
+    try {
+        m_runner.runImpl({QStringLiteral("rebase"), QStringLiteral("--abort")});
+    } catch (const GitLaunchError&) {
+    }
+    try {
+        restore(active.backupRef);
+    } catch (const GitLaunchError&) {
+    }
+    active.log += QStringLiteral("\nAborted by user.\n");
+    const QString log = active.log;
+    active.cleanup();
+    return RebaseOutcome{RebaseOutcome::Kind::Failed, {}, log, active.backupRef, false};
+}

@@ -1,0 +1,218 @@
+#include "EngineError.h"
+#include "GitRepoFixture.h"
+#include "RebaseEngine.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+QStringList subjectsOf(const QList<PlanItem>& plan) {
+    QStringList subjects;
+    for (const PlanItem& item : plan)
+        subjects.append(item.commit.subject);
+    return subjects;
+}
+
+QStringList numbered(int from, int to) {
+    QStringList list;
+    for (int i = from; i <= to; ++i)
+        list.append(QStringLiteral("Commit %1").arg(i));
+    return list;
+}
+
+EngineError::Kind loadError(const RebaseEngine& engine, qint64 depth,
+                            const std::optional<QString>& base = std::nullopt) {
+    try {
+        engine.loadPlan(depth, base);
+    } catch (const EngineError& error) {
+        return error.kind();
+    }
+    qFatal("loadPlan did not throw");
+}
+} // namespace
+
+class TestHistoryLoading : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadsTheLastCommits_data() {
+        QTest::addColumn<int>("commits");
+        QTest::addColumn<qint64>("depth");
+        QTest::addColumn<int>("firstInPlan");
+        QTest::addColumn<qint64>("chopableTotal");
+        QTest::newRow("two commits") << 2 << qint64(12) << 2 << qint64(1);
+        QTest::newRow("100 commits, depth 12") << 100 << qint64(12) << 89 << qint64(99);
+        QTest::newRow("depth beyond history") << 30 << qint64(50) << 2 << qint64(29);
+    }
+    void loadsTheLastCommits() {
+        QFETCH(int, commits);
+        QFETCH(qint64, depth);
+        QFETCH(int, firstInPlan);
+        QFETCH(qint64, chopableTotal);
+        GitRepoFixture repo;
+        const QStringList hashes = repo.commitSeries(commits);
+
+        const LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(depth, std::nullopt);
+        QCOMPARE(subjectsOf(loaded.plan), numbered(firstInPlan, commits));
+        QCOMPARE(loaded.base, hashes[firstInPlan - 2]);
+        QCOMPARE(loaded.branch, QStringLiteral("main"));
+        QCOMPARE(loaded.chopableTotal, chopableTotal);
+
+        const PlanItem& newest = loaded.plan.last();
+        QCOMPARE(newest.verb, Verb::Pick);
+        QCOMPARE(newest.editPlan, std::nullopt);
+        QCOMPARE(newest.newMessage, std::nullopt);
+        QCOMPARE(newest.commit.fullHash, hashes.last());
+        QCOMPARE(newest.commit.shortHash, hashes.last().left(7));
+        QCOMPARE(newest.commit.author, QStringLiteral("Test Author"));
+        QCOMPARE(newest.commit.date, QStringLiteral("Jan 1, 2026"));
+        QCOMPARE(newest.commit.timestamp, 1767225600.0 + 60 * (commits - 1));
+    }
+
+    void keepsTabsAndEmptySubjects() {
+        GitRepoFixture repo;
+        repo.commitSeries(1);
+        repo.commitFile(QStringLiteral("a"), "a", QStringLiteral("one\ttwo\tthree"));
+        repo.git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"),
+                  QStringLiteral("--allow-empty-message"), QStringLiteral("-m"), QString()});
+        const LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(12, std::nullopt);
+        QCOMPARE(subjectsOf(loaded.plan),
+                 (QStringList{QStringLiteral("one\ttwo\tthree"), QString()}));
+    }
+
+    void detachedHeadAndSubfolder() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        repo.commitFile(QStringLiteral("sub/dir/x.txt"), "x", QStringLiteral("In a folder"));
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
+        const LoadedPlan loaded = RebaseEngine(GitRunner(repo.path() + QStringLiteral("/sub/dir")))
+                                      .loadPlan(12, std::nullopt);
+        QCOMPARE(loaded.branch, QString());
+        QCOMPARE(loaded.plan.size(), 3);
+    }
+
+    void customBase() {
+        GitRepoFixture repo;
+        const QStringList hashes = repo.commitSeries(5);
+        const QString abbreviated = hashes[1].left(8);
+        const LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(1, abbreviated);
+        QCOMPARE(loaded.base, abbreviated);
+        QCOMPARE(subjectsOf(loaded.plan), numbered(3, 5));
+        QCOMPARE(loaded.chopableTotal, 3);
+    }
+
+    void mergeCommitsAreLeftOut() {
+        GitRepoFixture repo;
+        repo.commitSeries(2);
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                  QStringLiteral("side")});
+        repo.commitFile(QStringLiteral("side.txt"), "side", QStringLiteral("Side work"));
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+        repo.commitFile(QStringLiteral("main.txt"), "main", QStringLiteral("Main work"));
+        repo.git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-ff"),
+                  QStringLiteral("-m"), QStringLiteral("Merge side"), QStringLiteral("side")});
+        const LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(12, std::nullopt);
+        QVERIFY(!subjectsOf(loaded.plan).contains(QStringLiteral("Merge side")));
+        QCOMPARE(loaded.plan.size(), 3);
+        QCOMPARE(loaded.chopableTotal, 3);
+    }
+
+    void errors() {
+        GitRepoFixture repo;
+        const RebaseEngine engine(repo.runner());
+        QCOMPARE(loadError(engine, 12), EngineError::Kind::TooFewCommits); // no commits at all
+        repo.commitSeries(1);
+        QCOMPARE(loadError(engine, 12), EngineError::Kind::TooFewCommits);
+        repo.commitSeries(3, QStringLiteral("More"));
+        QCOMPARE(loadError(engine, 0), EngineError::Kind::TooFewCommits);
+        QCOMPARE(loadError(engine, -1), EngineError::Kind::TooFewCommits);
+        QCOMPARE(loadError(engine, 12, repo.head()), EngineError::Kind::TooFewCommits);
+
+        try {
+            engine.loadPlan(12, QStringLiteral("no-such-base"));
+            QFAIL("an unknown base must fail");
+        } catch (const EngineError& error) {
+            QCOMPARE(error.kind(), EngineError::Kind::GitFailed);
+            QVERIFY(error.description().startsWith(QLatin1String("git log no-such-base..HEAD: ")));
+        }
+
+        const QString plainFolder = QDir::tempPath() + QStringLiteral("/plain-folder");
+        QDir().mkpath(plainFolder);
+        try {
+            RebaseEngine(GitRunner(plainFolder)).loadPlan(12, std::nullopt);
+            QFAIL("a plain folder is not a repository");
+        } catch (const EngineError& error) {
+            QCOMPARE(error.kind(), EngineError::Kind::NotARepo);
+            const QStringList lines = error.description().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines[0], QStringLiteral("Not a git repository."));
+            QVERIFY(lines[1].startsWith(QLatin1String("fatal: not a git repository")));
+        }
+    }
+
+    void parseCommitLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("parses");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<double>("timestamp");
+        QTest::newRow("plain") << "h\ts\ta\td\t12\tSubject" << true << "Subject" << 12.0;
+        QTest::newRow("tabs in subject") << "h\ts\ta\td\t12\tx\ty" << true << "x\ty" << 12.0;
+        QTest::newRow("bad timestamp") << "h\ts\ta\td\tsoon\tS" << true << "S" << 0.0;
+        QTest::newRow("four tabs") << "h\ts\ta\td\t12" << false << "" << 0.0;
+    }
+    void parseCommitLine() {
+        QFETCH(QString, line);
+        QFETCH(bool, parses);
+        QFETCH(QString, subject);
+        QFETCH(double, timestamp);
+        const std::optional<Commit> commit = RebaseEngine::parseCommitLine(line);
+        QCOMPARE(commit.has_value(), parses);
+        if (commit) {
+            QCOMPARE(commit->subject, subject);
+            QCOMPARE(commit->timestamp, timestamp);
+        }
+    }
+
+    void diffAndHunkCounts() {
+        GitRepoFixture repo;
+        const QString root = repo.commitFile(
+            QStringLiteral("a.txt"), "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", QStringLiteral("Root"));
+        const QString twoHunks =
+            repo.commitFile(QStringLiteral("a.txt"), "one\n2\n3\n4\n5\n6\n7\n8\n9\nten\n",
+                            QStringLiteral("Two hunks"));
+        const QString binary = repo.commitFile(QStringLiteral("b.bin"), QByteArray("\0\1\2", 3),
+                                               QStringLiteral("Binary"));
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                  QStringLiteral("side")});
+        repo.commitFile(QStringLiteral("side.txt"), "side\n", QStringLiteral("Side"));
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+        repo.commitFile(QStringLiteral("main.txt"), "main\n", QStringLiteral("Main"));
+        repo.git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-ff"),
+                  QStringLiteral("-m"), QStringLiteral("Merge"), QStringLiteral("side")});
+        const QString merge = repo.head();
+
+        const RebaseEngine engine(repo.runner());
+        QCOMPARE(engine.hunkCount(root), 1);
+        QCOMPARE(engine.hunkCount(twoHunks), 2);
+        QCOMPARE(engine.hunkCount(binary), 0);
+        QCOMPARE(engine.hunkCount(merge), 0);
+        QCOMPARE(engine.hunkCount(QStringLiteral("0123456789abcdef0123456789abcdef01234567")), 0);
+
+        const QString diff = engine.diff(twoHunks);
+        QVERIFY(diff.startsWith(QStringLiteral("commit ") + twoHunks));
+        QVERIFY(diff.contains(QLatin1String("a.txt | 4 ++--")));
+        QVERIFY(diff.contains(QLatin1String("\n+ten\n")));
+        QCOMPARE(engine.diff(QStringLiteral("no-such-commit")), QString());
+    }
+
+    void timestampString() {
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}$"))
+                    .match(RebaseEngine::timestampString())
+                    .hasMatch());
+    }
+};
+
+TAVRICK_TEST_MAIN(TestHistoryLoading)
+#include "tst_historyloading.moc"

@@ -1,0 +1,679 @@
+#include "EngineError.h"
+#include "GitPath.h"
+#include "GitRepoFixture.h"
+#include "HunkParser.h"
+#include "RebaseEngine.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+struct Applied {
+    RebaseRun run;
+    QString error;
+};
+
+Applied applyPlan(const GitRepoFixture& repo, const QList<PlanItem>& plan, const QString& base) {
+    try {
+        return {RebaseEngine(repo.runner()).apply(plan, base), {}};
+    } catch (const TavrickError& error) {
+        return {{}, error.description()};
+    }
+}
+
+LoadedPlan load(const GitRepoFixture& repo, qint64 depth = 12) {
+    return RebaseEngine(repo.runner()).loadPlan(depth, std::nullopt);
+}
+
+PlanItem& rowWithSubject(QList<PlanItem>& plan, const QString& subject) {
+    for (PlanItem& item : plan) {
+        if (item.commit.subject == subject)
+            return item;
+    }
+    qFatal("no row %s", qPrintable(subject));
+}
+
+QString tree(const GitRepoFixture& repo, const QString& rev) {
+    return repo.git({QStringLiteral("rev-parse"), rev + QStringLiteral("^{tree}")}).trimmed();
+}
+
+QStringList backupRefs(const GitRepoFixture& repo) {
+    return repo
+        .git({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)"),
+              QStringLiteral("refs/tavrick-backup/")})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList hunkIDs(const QString& diffText, const QString& file, int first, int count) {
+    QStringList ids;
+    for (const Hunk& hunk : HunkParser::parse(diffText).allHunks()) {
+        if (hunk.file.startsWith(file)) // git ends a name with spaces with a tab
+            ids.append(hunk.id());
+    }
+    return ids.mid(first, count);
+}
+
+Bucket bucket(const QString& subject, const QStringList& ids) {
+    Bucket result;
+    result.subject = subject;
+    result.hunkIDs = QSet<QString>(ids.cbegin(), ids.cend());
+    return result;
+}
+
+QByteArray numberedLines(int count, const QByteArray& tag = {}) {
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += QByteArray::number(i) + (i % 10 == 0 ? tag : QByteArray()) + '\n';
+    return text;
+}
+
+// Two commits that change the same line, so reordering them conflicts.
+void makeConflictingPair(GitRepoFixture& repo) {
+    repo.commitFile(QStringLiteral("shared.txt"), "base\n", QStringLiteral("Base"));
+    repo.commitFile(QStringLiteral("shared.txt"), "first\n", QStringLiteral("First change"));
+    repo.commitFile(QStringLiteral("shared.txt"), "second\n", QStringLiteral("Second change"));
+}
+
+} // namespace
+
+class TestRebaseEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void todoAndHelperTexts() {
+        QList<PlanItem> plan;
+        plan.append(PlanItem{Commit{QStringLiteral("aaa"), {}, QStringLiteral("Old A"), {}, {}, 0},
+                             Verb::Reword, std::nullopt, QStringLiteral("New A")});
+        plan.append(PlanItem{Commit{QStringLiteral("bbb"), {}, QString(), {}, {}, 0}, Verb::Drop,
+                             std::nullopt, std::nullopt});
+        QCOMPARE(RebaseEngine::todoText(plan), QStringLiteral("reword aaa Old A\ndrop bbb \n"));
+        QCOMPARE(RebaseEngine::todoText({}), QStringLiteral("\n"));
+
+        const QStringList script = RebaseEngine::rewordHelperScript().split(QLatin1Char('\n'));
+        QCOMPARE(script.size(), 17);
+        QCOMPARE(script.first(), QStringLiteral("#!/bin/bash"));
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(script[i].startsWith(QLatin1String("# ")));
+        QCOMPARE(script[6], QStringLiteral("msgfile=\"$1\""));
+        QCOMPARE(script.last(), QStringLiteral("cp \"$src\" \"$msgfile\""));
+
+        QCOMPARE(RebaseEngine::shellQuoted(QStringLiteral("/tmp/it's here")),
+                 QStringLiteral("'/tmp/it'\\''s here'"));
+    }
+
+    void logEntries() {
+        QCOMPARE(format({QString(), QString(), 0}, QStringLiteral("rebase -i")),
+                 QStringLiteral("rebase -i → exit 0\n"));
+        QCOMPARE(format({QStringLiteral(" \n"), QStringLiteral("\nerror: nope\n"), 1},
+                        QStringLiteral("rebase --continue")),
+                 QStringLiteral("rebase --continue → exit 1\nerror: nope\n"));
+        QCOMPARE(format({QStringLiteral("out\n"), QStringLiteral("err"), 128}, QStringLiteral("x")),
+                 QStringLiteral("x → exit 128\nout\nerr\n"));
+    }
+
+    void cleanupRemovesOnlyItsFiles() {
+        const QString dir = QDir::tempPath();
+        ActiveRebase active;
+        active.todoFile = dir + QStringLiteral("/todo.txt");
+        QFile(active.todoFile).open(QIODevice::WriteOnly);
+        const QString neighbour = dir + QStringLiteral("/neighbour.txt");
+        QFile(neighbour).open(QIODevice::WriteOnly);
+        active.cleanup();
+        active.cleanup();
+        QVERIFY(!QFileInfo::exists(active.todoFile));
+        QVERIFY(QFileInfo::exists(neighbour));
+    }
+
+    // Verb edits on a five-commit branch, checked on the rewritten history.
+    void appliesPlans_data() {
+        QTest::addColumn<QStringList>("verbs");    // one per row, oldest first; "" keeps pick
+        QTest::addColumn<QList<int>>("order");     // new order of the rows
+        QTest::addColumn<QStringList>("messages"); // new messages of reworded rows, by row
+        QTest::addColumn<QStringList>("expected"); // full messages after the rebase, oldest first
+        const QList<int> same{0, 1, 2, 3, 4};
+        const QStringList none;
+        QTest::newRow("all pick") << QStringList{} << same << none
+                                  << QStringList{"C1", "C2", "C3", "C4", "C5"};
+        QTest::newRow("reorder") << QStringList{} << QList<int>{4, 0, 2, 1, 3} << none
+                                 << QStringList{"C5", "C1", "C3", "C2", "C4"};
+        QTest::newRow("drop") << QStringList{"", "drop", "", "drop", ""} << same << none
+                              << QStringList{"C1", "C3", "C5"};
+        QTest::newRow("fixup chain") << QStringList{"", "fixup", "fixup", "", ""} << same << none
+                                     << QStringList{"C1", "C4", "C5"};
+        QTest::newRow("squash keeps both messages")
+            << QStringList{"", "", "squash", "", ""} << same << none
+            << QStringList{"C1", "C2\n\nC3", "C4", "C5"};
+        QTest::newRow("reword with body, then fixup")
+            << QStringList{"reword", "fixup", "", "", ""} << same
+            << QStringList{"  New one\n\nBody line\n\n", "", "", "", ""}
+            << QStringList{"New one\n\nBody line", "C3", "C4", "C5"};
+        QTest::newRow("white-space message keeps the old one")
+            << QStringList{"", "", "reword", "", ""} << same
+            << QStringList{"", "", " \n\t\n", "", ""} << QStringList{"C1", "C2", "C3", "C4", "C5"};
+        QTest::newRow("new message on a pick row is ignored")
+            << QStringList{} << same << QStringList{"", "Ignored", "", "", ""}
+            << QStringList{"C1", "C2", "C3", "C4", "C5"};
+        QTest::newRow("edit without a split plan")
+            << QStringList{"", "edit", "", "", ""} << same << none
+            << QStringList{"C1", "C2", "C3", "C4", "C5"};
+    }
+    void appliesPlans() {
+        QFETCH(QStringList, verbs);
+        QFETCH(QList<int>, order);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, expected);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+        for (int i = 1; i <= 5; ++i)
+            repo.commitFile(QStringLiteral("f%1.txt").arg(i), "x\n", QStringLiteral("C%1").arg(i));
+        const QString headTree = tree(repo, QStringLiteral("HEAD"));
+
+        const LoadedPlan loaded = load(repo);
+        QList<PlanItem> plan;
+        for (int index : order) {
+            PlanItem item = loaded.plan[index];
+            if (!verbs.value(index).isEmpty())
+                item.verb = *verbFromText(verbs[index]);
+            if (!messages.value(index).isNull() && !messages[index].isEmpty())
+                item.newMessage = messages[index];
+            else if (verbs.value(index) == QLatin1String("reword"))
+                item.newMessage = messages.value(index);
+            plan.append(item);
+        }
+
+        const Applied applied = applyPlan(repo, plan, loaded.base);
+        QCOMPARE(applied.error, QString());
+        QCOMPARE(applied.run.outcome.kind, RebaseOutcome::Kind::Success);
+        QVERIFY(!applied.run.active);
+        QVERIFY2(applied.run.outcome.log.startsWith(QStringLiteral("rebase -i → exit 0")),
+                 qPrintable(applied.run.outcome.log));
+        QVERIFY(applied.run.outcome.backupRef.startsWith(QLatin1String("refs/tavrick-backup/")));
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), applied.run.outcome.backupRef}).trimmed(),
+                 loaded.plan.last().commit.fullHash);
+
+        const QString log =
+            repo.git({QStringLiteral("log"), QStringLiteral("--reverse"),
+                      QStringLiteral("--format=%B%x00"), loaded.base + QStringLiteral("..HEAD")});
+        QStringList bodies;
+        for (const QString& body : log.split(QChar(0), Qt::SkipEmptyParts)) {
+            if (!body.trimmed().isEmpty())
+                bodies.append(body.trimmed());
+        }
+        QCOMPARE(bodies, expected);
+        if (!verbs.contains(QLatin1String("drop")))
+            QCOMPARE(tree(repo, QStringLiteral("HEAD")), headTree);
+        if (verbs.contains(QLatin1String("edit")))
+            QVERIFY(applied.run.outcome.log.contains(QStringLiteral("── Pausing on edit ") +
+                                                     loaded.plan[1].commit.shortHash));
+        // Temporary files are gone.
+        QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("tavrick-*")}), QStringList());
+    }
+
+    void splitsCommits_data() {
+        QTest::addColumn<QList<QList<int>>>("buckets"); // hunk indexes of big.txt per bucket
+        QTest::addColumn<QStringList>("expected");      // subjects of the split commits
+        QTest::newRow("two buckets cover it")
+            << QList<QList<int>>{{0, 2}, {1}} << QStringList{"Part one", "Part two"};
+        QTest::newRow("three buckets with leftover")
+            << QList<QList<int>>{{0}, {1}, {}}
+            << QStringList{"Part one", "Part two", "Big (leftover)"};
+        QTest::newRow("bucket claimed twice has no live hunks")
+            << QList<QList<int>>{{0, 1, 2}, {1}} << QStringList{"Part one"};
+    }
+    void splitsCommits() {
+        QFETCH(QList<QList<int>>, buckets);
+        QFETCH(QStringList, expected);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("big.txt"), numberedLines(30), QStringLiteral("Base"));
+        repo.commitFile(QStringLiteral("big.txt"), numberedLines(30, " changed"),
+                        QStringLiteral("Big"));
+        repo.commitFile(QStringLiteral("after.txt"), "after\n", QStringLiteral("After"));
+        const QString headTree = tree(repo, QStringLiteral("HEAD"));
+        LoadedPlan loaded = load(repo);
+        PlanItem& big = rowWithSubject(loaded.plan, QStringLiteral("Big"));
+        const QString diff = RebaseEngine(repo.runner()).diff(big.commit.fullHash);
+        const QStringList ids = hunkIDs(diff, QStringLiteral("big.txt"), 0, 3);
+        QCOMPARE(ids.size(), 3);
+
+        EditPlan editPlan;
+        const QStringList names{QStringLiteral("Part one"), QStringLiteral("Part two"), QString()};
+        for (qsizetype b = 0; b < buckets.size(); ++b) {
+            QStringList chosen;
+            for (int index : buckets[b])
+                chosen.append(ids[index]);
+            editPlan.buckets.append(bucket(names[b], chosen));
+        }
+        big.verb = Verb::Edit;
+        big.editPlan = editPlan;
+
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        QCOMPARE(applied.error, QString());
+        QVERIFY2(applied.run.outcome.kind == RebaseOutcome::Kind::Success,
+                 qPrintable(applied.run.outcome.log));
+        QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
+                 expected + QStringList{"After"});
+        QCOMPARE(tree(repo, QStringLiteral("HEAD")), headTree);
+        const QString& log = applied.run.outcome.log;
+        QVERIFY2(
+            log.contains(QStringLiteral("── Splitting %1 into %2 commits ──\n  reset HEAD^ → 0\n")
+                             .arg(big.commit.shortHash)
+                             .arg(buckets.size())),
+            qPrintable(log));
+        if (QTest::currentDataTag() == QLatin1String("two buckets cover it"))
+            QVERIFY(log.contains(QLatin1String("  Bucket 1 (Part one): 2 hunks committed\n"
+                                               "  Bucket 2 (Part two): 1 hunk committed\n")));
+        if (QTest::currentDataTag() == QLatin1String("bucket claimed twice has no live hunks"))
+            QVERIFY(
+                log.contains(QLatin1String("  Bucket 2 (Part two): no live hunks, skipping\n")));
+        if (expected.last().endsWith(QLatin1String("(leftover)")))
+            QVERIFY(log.contains(
+                QLatin1String("  Leftover changes: committed under 'Big (leftover)'\n")));
+    }
+
+    // New files, renames and binary files go where they were assigned; the user's own
+    // untracked files never end up in a commit; the split commits add up to the original.
+    void splitKeepsEveryKindOfChange() {
+        GitRepoFixture repo;
+        repo.write(QStringLiteral("old name.txt"), numberedLines(20));
+        repo.write(QStringLiteral("sub/code.txt"), numberedLines(20));
+        repo.commit(QStringLiteral("Base"));
+        repo.git(
+            {QStringLiteral("mv"), QStringLiteral("old name.txt"), QStringLiteral("new name.txt")});
+        repo.write(QStringLiteral("new name.txt"), numberedLines(20, " renamed"));
+        repo.write(QStringLiteral("sub/code.txt"), numberedLines(20, " edited"));
+        repo.write(QStringLiteral("sub/added.txt"), "brand new\n");
+        repo.write(QStringLiteral("image.bin"), QByteArray("\0\1\2\3", 4));
+        const QString original = repo.commit(QStringLiteral("Mixed"));
+        repo.write(QStringLiteral("untracked-notes.txt"), "mine\n");
+        const QString originalTree = tree(repo, QStringLiteral("HEAD"));
+
+        LoadedPlan loaded = load(repo);
+        const QString diff = RebaseEngine(repo.runner()).diff(original);
+        QStringList toFirst = hunkIDs(diff, QStringLiteral("sub/added.txt"), 0, 1);
+        toFirst += hunkIDs(diff, QStringLiteral("new name.txt"), 0, 99);
+        const QStringList toSecond = hunkIDs(diff, QStringLiteral("sub/code.txt"), 0, 99);
+        QCOMPARE(toFirst.size(), 3);
+        QVERIFY(!toSecond.isEmpty());
+        loaded.plan[0].verb = Verb::Edit;
+        loaded.plan[0].editPlan = EditPlan{{bucket(QStringLiteral("Added and renamed"), toFirst),
+                                            bucket(QStringLiteral("Code"), toSecond)}};
+
+        // Opened at a subfolder, as a user may do.
+        RebaseRun run = RebaseEngine(GitRunner(repo.path() + QStringLiteral("/sub")))
+                            .apply(loaded.plan, loaded.base);
+        QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
+        QVERIFY2(repo.subjects(loaded.base + QStringLiteral("..HEAD")) ==
+                     (QStringList{"Added and renamed", "Code"}),
+                 qPrintable(run.outcome.log));
+        QCOMPARE(tree(repo, QStringLiteral("HEAD")), originalTree);
+        const QString first = repo.git({QStringLiteral("show"), QStringLiteral("--name-status"),
+                                        QStringLiteral("--format="), QStringLiteral("HEAD^")});
+        QVERIFY2(first.contains(QLatin1String("A\tsub/added.txt")), qPrintable(first));
+        QVERIFY(first.contains(QLatin1String("A\timage.bin")));
+        QVERIFY(first.contains(QLatin1String("R")) &&
+                first.contains(QLatin1String("new name.txt")));
+        QVERIFY(!first.contains(QLatin1String("sub/code.txt")));
+        QCOMPARE(repo.read(QStringLiteral("untracked-notes.txt")), QByteArray("mine\n"));
+        QVERIFY(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")})
+                    .contains(QLatin1String("?? untracked-notes.txt")));
+    }
+
+    // A conflict stops the run; continue, skip and abort each end it as the user chose.
+    void conflictFlow_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected"); // subjects after the base
+        QTest::newRow("continue") << "continue" << QStringList{"Second change", "Later"};
+        QTest::newRow("skip") << "skip" << QStringList{"Later"};
+        QTest::newRow("abort") << "abort" << QStringList{"First change", "Second change", "Later"};
+    }
+    void conflictFlow() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, expected);
+        GitRepoFixture repo;
+        makeConflictingPair(repo);
+        repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+        const QString before = repo.head();
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop; // "Second change" no longer applies cleanly
+        loaded.plan[2].verb = Verb::Reword;
+        loaded.plan[2].newMessage = QStringLiteral("Later, reworded");
+        if (action == QLatin1String("continue") || action == QLatin1String("skip"))
+            expected.last() = QStringLiteral("Later, reworded");
+
+        const RebaseEngine engine(repo.runner());
+        RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+        QCOMPARE(run.outcome.conflictedFiles, QStringList{QStringLiteral("shared.txt")});
+        QVERIFY(run.active);
+        QVERIFY(QFileInfo::exists(run.active->todoFile));
+        const std::optional<QList<PlanItem>> remaining = engine.readRemainingTodo();
+        QVERIFY(remaining);
+        QCOMPARE(remaining->size(), 1);
+        QCOMPARE(remaining->first().commit.fullHash, loaded.plan[2].commit.fullHash);
+        QCOMPARE(remaining->first().verb, Verb::Reword);
+
+        const std::shared_ptr<ActiveRebase> active = run.active;
+        if (action == QLatin1String("abort")) {
+            const RebaseOutcome outcome = engine.abortConflict(*active);
+            QCOMPARE(outcome.kind, RebaseOutcome::Kind::Failed);
+            QVERIFY(outcome.log.endsWith(QLatin1String("\nAborted by user.\n")));
+            QCOMPARE(repo.head(), before);
+            QCOMPARE(repo.git({QStringLiteral("rev-parse"), outcome.backupRef}).trimmed(), before);
+            QVERIFY(!engine.isRebaseInProgress());
+            // A second abort, with nothing left to abort, still reports the backup.
+            QCOMPARE(engine.abortConflict(*active).backupRef, outcome.backupRef);
+        } else {
+            QString label = QStringLiteral("rebase --skip");
+            if (action == QLatin1String("continue")) {
+                repo.write(QStringLiteral("shared.txt"), "second\n");
+                repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
+                label = QStringLiteral("rebase --continue");
+            }
+            engine.writeRemainingTodo(*remaining);
+            const GitRunner::Result step = repo.runner().runImpl(
+                {QStringLiteral("rebase"), QStringLiteral("--") + action}, active->env);
+            active->log += format(step, label);
+            run = engine.driveLoop(loaded.plan, active);
+            QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
+            QVERIFY(run.outcome.log.contains(label + QStringLiteral(" → exit")));
+            QVERIFY(!QFileInfo::exists(active->todoFile));
+        }
+        QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")), expected);
+    }
+
+    void remainingTodoRoundTripKeepsGitsOwnLines() {
+        GitRepoFixture repo;
+        makeConflictingPair(repo);
+        const QStringList later = repo.commitSeries(3, QStringLiteral("Later"));
+        repo.git({QStringLiteral("config"), QStringLiteral("rebase.abbreviateCommands"),
+                  QStringLiteral("true")});
+        LoadedPlan loaded = load(repo);
+        std::swap(loaded.plan[0], loaded.plan[1]);
+        const RebaseEngine engine(repo.runner());
+        RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+
+        // What git has left, with lines of its own between ours.
+        const QString todoFile =
+            repo.git({QStringLiteral("rev-parse"), QStringLiteral("--git-path"),
+                      QStringLiteral("rebase-merge/git-rebase-todo")})
+                .trimmed();
+        QFile todo(repo.path() + QLatin1Char('/') + todoFile);
+        QVERIFY(todo.open(QIODevice::WriteOnly));
+        todo.write(
+            QStringLiteral("p %1 Later 1\nexec true\n# note\nfixup -C %2 Later 2\np %3 Later 3\n")
+                .arg(later[0], later[1], later[2])
+                .toUtf8());
+        todo.close();
+
+        QList<PlanItem> remaining = *engine.readRemainingTodo();
+        QCOMPARE(remaining.size(), 2); // exec and "fixup -C" are not rows
+        QCOMPARE(remaining[0].verb, Verb::Pick);
+        QCOMPARE(remaining[0].commit.subject, QStringLiteral("Later 1"));
+        std::swap(remaining[0], remaining[1]);
+        engine.writeRemainingTodo(remaining);
+        QVERIFY(todo.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(todo.readAll()),
+                 QStringLiteral(
+                     "pick %3 Later 3\nexec true\n# note\nfixup -C %2 Later 2\npick %1 Later 1\n")
+                     .arg(later[0], later[1], later[2]));
+        todo.close();
+
+        // Leaving a row out of the list never drops its commit.
+        engine.writeRemainingTodo({remaining[1]});
+        QVERIFY(todo.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(todo.readAll()).contains(later[2]));
+    }
+
+    void remainingTodoParsing() {
+        GitRepoFixture repo;
+        repo.commitSeries(2);
+        const RebaseEngine engine(repo.runner());
+        QCOMPARE(engine.readRemainingTodo(), std::nullopt);
+        QDir().mkpath(repo.path() + QStringLiteral("/.git/rebase-merge"));
+        QFile todo(repo.path() + QStringLiteral("/.git/rebase-merge/git-rebase-todo"));
+        const QString hash = QStringLiteral("0123456789012345678901234567890123456789");
+        todo.open(QIODevice::WriteOnly);
+        todo.write(QStringLiteral("# only a comment\n\n").toUtf8());
+        todo.close();
+        QCOMPARE(engine.readRemainingTodo(), QList<PlanItem>{});
+        todo.open(QIODevice::WriteOnly);
+        todo.write(QStringLiteral("  pick %1  two spaces\t\n# c\n\nedit %1\nsquash %1 x\n")
+                       .arg(hash)
+                       .toUtf8());
+        todo.close();
+        const QList<PlanItem> rows = *engine.readRemainingTodo();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].commit.shortHash, hash.left(7));
+        QCOMPARE(rows[0].commit.subject, QStringLiteral(" two spaces"));
+        QCOMPARE(rows[1].commit.subject, QString());
+        QCOMPARE(rows[2].verb, Verb::Squash);
+        QDir(repo.path() + QStringLiteral("/.git/rebase-merge")).removeRecursively();
+    }
+
+    // git refuses to start: the outcome says so, and nothing of the user's is touched.
+    void refusedStartIsAFailure_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("local changes") << "local changes";
+        QTest::newRow("pre-rebase hook") << "hook";
+        QTest::newRow("stale index lock") << "lock";
+    }
+    void refusedStartIsAFailure() {
+        QFETCH(QString, cause);
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        const QString before = repo.head();
+        repo.write(QStringLiteral("file1.txt"), "my unsaved work\n");
+        if (cause == QLatin1String("hook")) {
+            repo.git({QStringLiteral("stash"), QStringLiteral("-q")});
+            repo.write(QStringLiteral(".git/hooks/pre-rebase"),
+                       "#!/bin/sh\necho 'not today' >&2\nexit 1\n");
+            QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/pre-rebase"),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            repo.git({QStringLiteral("stash"), QStringLiteral("pop"), QStringLiteral("-q")});
+            repo.git({QStringLiteral("add"), QStringLiteral("file1.txt")});
+            repo.git({QStringLiteral("stash"), QStringLiteral("-q")});
+        }
+        if (cause == QLatin1String("lock")) {
+            repo.git({QStringLiteral("stash"), QStringLiteral("-q")});
+            repo.write(QStringLiteral(".git/index.lock"), "");
+        }
+        const QByteArray worktree = repo.read(QStringLiteral("file1.txt"));
+        const QString status = repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")});
+
+        LoadedPlan loaded = load(repo);
+        std::swap(loaded.plan[0], loaded.plan[1]);
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        QCOMPARE(applied.error, QString());
+        QCOMPARE(applied.run.outcome.kind, RebaseOutcome::Kind::Failed);
+        QVERIFY(!applied.run.outcome.needsRestore);
+        QVERIFY(applied.run.outcome.log.contains(QLatin1String("did not start")));
+        QCOMPARE(repo.head(), before);
+        QCOMPARE(repo.read(QStringLiteral("file1.txt")), worktree);
+        QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")}), status);
+        if (cause == QLatin1String("hook"))
+            QVERIFY(applied.run.outcome.log.contains(QLatin1String("not today")));
+        QFile::remove(repo.path() + QStringLiteral("/.git/index.lock"));
+    }
+
+    void refusesWhileAnotherOperationRuns_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("merge") << "merge";
+        QTest::newRow("rebase") << "rebase";
+        QTest::newRow("cherry-pick") << "cherry-pick";
+    }
+    void refusesWhileAnotherOperationRuns() {
+        QFETCH(QString, operation);
+        GitRepoFixture repo;
+        makeConflictingPair(repo);
+        repo.git({QStringLiteral("branch"), QStringLiteral("other"), QStringLiteral("HEAD^")});
+        repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"),
+                  QStringLiteral("HEAD^")});
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                  QStringLiteral("theirs"), QStringLiteral("HEAD^")});
+        repo.commitFile(QStringLiteral("shared.txt"), "theirs\n", QStringLiteral("Theirs"));
+        repo.commitFile(QStringLiteral("x.txt"), "x\n", QStringLiteral("X"));
+        const GitRunner git = repo.runner();
+        if (operation == QLatin1String("merge"))
+            git.runImpl({QStringLiteral("merge"), QStringLiteral("other")});
+        else if (operation == QLatin1String("rebase"))
+            git.runImpl({QStringLiteral("rebase"), QStringLiteral("other")});
+        else
+            git.runImpl({QStringLiteral("cherry-pick"), QStringLiteral("other")});
+        const QString head = repo.head();
+
+        const RebaseEngine engine(git);
+        QCOMPARE(engine.operationInProgress().has_value(), true);
+        const Applied applied = applyPlan(repo, load(repo, 1).plan, head + QStringLiteral("^"));
+        QVERIFY2(applied.error.contains(QStringLiteral("(a ") + operation + QLatin1Char(')')),
+                 qPrintable(applied.error));
+        QCOMPARE(repo.head(), head);
+        QCOMPARE(engine.unmergedFiles(), QStringList{QStringLiteral("shared.txt")});
+        QCOMPARE(backupRefs(repo), QStringList());
+    }
+
+    // A commit whose subject reads like git's empty-pick messages still stops as a conflict;
+    // a pick that really became empty is left out (git 2.39 drops it on continue; older
+    // versions refuse to continue and the loop skips it).
+    void emptyPicksAreFoundByState() {
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("shared.txt"), "base\n", QStringLiteral("Base"));
+        repo.commitFile(QStringLiteral("shared.txt"), "one\n", QStringLiteral("now empty"));
+        repo.commitFile(QStringLiteral("shared.txt"), "two\n", QStringLiteral("nothing to commit"));
+        repo.commitFile(QStringLiteral("shared.txt"), "one\n", QStringLiteral("Back to one"));
+        repo.commitFile(QStringLiteral("shared.txt"), "two\n", QStringLiteral("Two again"));
+        LoadedPlan loaded = load(repo);
+
+        QList<PlanItem> conflicting{loaded.plan[1], loaded.plan[0], loaded.plan[2], loaded.plan[3]};
+        RebaseRun run = RebaseEngine(repo.runner()).apply(conflicting, loaded.base);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+        QVERIFY(!run.outcome.log.contains(QStringLiteral("auto-skipping")));
+        RebaseEngine(repo.runner()).abortConflict(*run.active);
+
+        // Dropping "Back to one" leaves "Two again" with nothing to do.
+        QList<PlanItem> emptying = loaded.plan;
+        emptying[2].verb = Verb::Drop;
+        run = RebaseEngine(repo.runner()).apply(emptying, loaded.base);
+        QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
+        QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
+                 (QStringList{"now empty", "nothing to commit"}));
+
+        // A git that refuses to continue an empty pick, in another language: still skipped.
+        repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"),
+                  loaded.plan.last().commit.fullHash});
+        const QString wrapper = QDir::tempPath() + QStringLiteral("/strict-git");
+        QFile script(wrapper);
+        script.open(QIODevice::WriteOnly);
+        script.write(
+            "#!/bin/sh\n"
+            "if [ \"$1 $2\" = 'rebase --continue' ] && git diff --cached --quiet && "
+            "git diff --quiet; then echo 'Nichts zum Committen vorgemerkt' >&2; exit 1; fi\n"
+            "exec git \"$@\"\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QSettings().setValue(QLatin1String(GitPath::customGitPathKey), wrapper);
+        run = RebaseEngine(repo.runner()).apply(emptying, loaded.base);
+        QSettings().remove(QLatin1String(GitPath::customGitPathKey));
+        QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
+        QVERIFY(
+            run.outcome.log.contains(QStringLiteral("\n  Empty cherry-pick — auto-skipping.\n")));
+        QVERIFY(run.outcome.log.contains(QStringLiteral("rebase --skip (auto, empty) → exit 0")));
+        QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
+                 (QStringList{"now empty", "nothing to commit"}));
+    }
+
+    void linkedWorktreeSeesItsOwnRebase() {
+        GitRepoFixture repo;
+        makeConflictingPair(repo);
+        const QString worktree = QDir::tempPath() + QStringLiteral("/linked tree");
+        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), worktree,
+                  QStringLiteral("-b"), QStringLiteral("linked")});
+        const RebaseEngine engine{GitRunner(worktree)};
+        LoadedPlan loaded = engine.loadPlan(12, std::nullopt);
+        std::swap(loaded.plan[0], loaded.plan[1]);
+        RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+        QVERIFY(engine.isRebaseInProgress());
+        QVERIFY(!RebaseEngine(repo.runner()).isRebaseInProgress());
+        QCOMPARE(engine.unmergedFiles(), QStringList{QStringLiteral("shared.txt")});
+        QVERIFY(engine.readRemainingTodo().has_value());
+        engine.abortConflict(*run.active);
+        QVERIFY(!engine.isRebaseInProgress());
+    }
+
+    void temporaryFolderWithQuotesAndSpaces() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        const QString odd = QDir::tempPath() + QStringLiteral("/it's a $(touch pwned) dir");
+        QDir().mkpath(odd);
+        qputenv("TMPDIR", odd.toUtf8());
+        LoadedPlan loaded = load(repo);
+        std::swap(loaded.plan[0], loaded.plan[1]);
+        loaded.plan[0].verb = Verb::Reword;
+        loaded.plan[0].newMessage = QStringLiteral("Reworded");
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        qputenv("TMPDIR", savedTmp);
+        QCOMPARE(applied.error, QString());
+        QVERIFY2(applied.run.outcome.kind == RebaseOutcome::Kind::Success,
+                 qPrintable(applied.run.outcome.log));
+        QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
+                 (QStringList{"Reworded", "Commit 2"}));
+        QVERIFY(!QFileInfo::exists(repo.path() + QStringLiteral("/pwned")));
+    }
+
+    void backupRefsAreNeverOverwritten() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        const LoadedPlan loaded = load(repo);
+        const RebaseRun first = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        repo.commitFile(QStringLiteral("more.txt"), "more\n", QStringLiteral("More"));
+        const RebaseRun second = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        QVERIFY(first.outcome.backupRef != second.outcome.backupRef);
+        const QString stamp =
+            QStringLiteral("refs/tavrick-backup/") + RebaseEngine::timestampString().left(8);
+        QVERIFY(first.outcome.backupRef.startsWith(stamp));
+        QVERIFY(second.outcome.backupRef.startsWith(stamp));
+        QCOMPARE(backupRefs(repo).size(), 2);
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), first.outcome.backupRef}).trimmed(),
+                 loaded.plan.last().commit.fullHash);
+    }
+
+    void safetyBoundAbortsARunawayRebase() {
+        GitRepoFixture repo;
+        repo.commitSeries(9);
+        LoadedPlan loaded = load(repo);
+        for (PlanItem& item : loaded.plan)
+            item.verb = Verb::Edit;
+        // Git stops at eight edits, but the loop was told of only three rows: 7 passes.
+        const QList<PlanItem> shortPlan = loaded.plan.mid(0, 3);
+        auto active = std::make_shared<ActiveRebase>();
+        active->todoFile = QDir::tempPath() + QStringLiteral("/bound-todo.txt");
+        QFile todo(active->todoFile);
+        todo.open(QIODevice::WriteOnly);
+        todo.write(RebaseEngine::todoText(loaded.plan).toUtf8());
+        todo.close();
+        active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
+                        QStringLiteral("/bin/cp ") + RebaseEngine::shellQuoted(active->todoFile)}};
+        active->backupRef = QStringLiteral("refs/tavrick-backup/test");
+        repo.git({QStringLiteral("update-ref"), active->backupRef, QStringLiteral("HEAD")});
+        repo.runner().runImpl({QStringLiteral("rebase"), QStringLiteral("-i"), loaded.base},
+                              active->env);
+
+        const RebaseEngine engine(repo.runner());
+        const RebaseRun run = engine.driveLoop(shortPlan, active);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Failed);
+        QVERIFY(run.outcome.log.endsWith(
+            QLatin1String("\n!! pause loop exceeded safety bound; aborting\n")));
+        QCOMPARE(run.outcome.log.count(QStringLiteral("rebase --continue → exit 0")), 7);
+        QVERIFY(!engine.isRebaseInProgress());
+        QVERIFY(!QFileInfo::exists(active->todoFile));
+    }
+};
+
+TAVRICK_TEST_MAIN(TestRebaseEngine)
+#include "tst_rebaseengine.moc"

@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Controls
+
+ApplicationWindow {
+    width: 1100
+    height: 720
+    minimumWidth: 900
+    minimumHeight: 600
+    visible: true
+    title: "Tavrick"
+}
