@@ -1,4 +1,5 @@
 #include "GitPath.h"
+#include "TextTrim.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -11,16 +12,6 @@ const QString fallbackGitPath = QStringLiteral("/usr/bin/git");
 bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
-}
-
-QString trimSpacesAndTabs(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
 }
 
 QString gitOnSearchPath() {
@@ -37,7 +28,8 @@ QString gitOnSearchPath() {
 
 QString GitPath::resolved() {
     const QString custom =
-        trimSpacesAndTabs(QSettings().value(QLatin1String(customGitPathKey)).toString());
+        trimmedSpacesAndTabs(QSettings().value(QLatin1String(customGitPathKey)).toString())
+            .toString();
     if (!custom.isEmpty() && isExecutableFile(custom))
         return custom;
     const QString found = gitOnSearchPath();

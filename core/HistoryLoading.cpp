@@ -135,6 +135,38 @@ int RebaseEngine::hunkCount(const QString& hash) const {
     }
 }
 
+QHash<QString, int> RebaseEngine::hunkCounts(const QStringList& hashes) const {
+    QHash<QString, int> counts;
+    for (const QString& hash : hashes)
+        counts.insert(hash, 0);
+    if (hashes.isEmpty())
+        return counts;
+    try {
+        // git prints each commit's hash on a line of its own before its patch; unknown
+        // hashes print nothing and merges show no patch, so both stay at 0.
+        const GitRunner::Result result = m_runner.runImpl(
+            {QStringLiteral("diff-tree"), QStringLiteral("--stdin"), QStringLiteral("-p"),
+             QStringLiteral("--no-color"), QStringLiteral("--root")},
+            {}, hashes.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        if (result.exitCode != 0)
+            return counts;
+        int* current = nullptr;
+        for (QStringView line : QStringView(result.standardOutput).split(u'\n')) {
+            if (line.startsWith(u"@@ ")) {
+                if (current)
+                    ++*current;
+            } else if (line.size() >= 40 && line.size() <= 64 && line[0].isLetterOrNumber()) {
+                if (auto it = counts.find(line.toString()); it != counts.end()) {
+                    current = &it.value();
+                    *current = 0; // a hash asked for twice is printed twice
+                }
+            }
+        }
+    } catch (const GitLaunchError&) {
+    }
+    return counts;
+}
+
 QString RebaseEngine::timestampString() {
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }

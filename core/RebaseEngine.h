@@ -6,6 +6,7 @@
 #include "PlanItem.h"
 #include "RebaseOutcome.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -39,6 +40,8 @@ public:
     LoadedPlan loadPlan(qint64 depth, const std::optional<QString>& customBase) const;
     QString diff(const QString& hash) const;
     int hunkCount(const QString& hash) const;
+    // The same counts for many commits from one git process.
+    QHash<QString, int> hunkCounts(const QStringList& hashes) const;
     static QString timestampString();
     static std::optional<Commit> parseCommitLine(QStringView line);
 

@@ -1,4 +1,5 @@
 #include "RebaseEngine.h"
+#include "TextTrim.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,13 +25,7 @@ std::optional<Verb> todoVerb(QStringView word) {
 // A todo line that names one commit, or none for comments and every other command
 // (exec, break, label, reset, merge, update-ref, "fixup -C", ...).
 std::optional<PlanItem> parseTodoLine(QStringView rawLine) {
-    qsizetype start = 0;
-    qsizetype end = rawLine.size();
-    while (start < end && (rawLine[start] == u' ' || rawLine[start] == u'\t'))
-        ++start;
-    while (end > start && (rawLine[end - 1] == u' ' || rawLine[end - 1] == u'\t'))
-        --end;
-    const QStringView line = rawLine.mid(start, end - start);
+    const QStringView line = trimmedSpacesAndTabs(rawLine);
     if (line.isEmpty() || line.startsWith(u'#'))
         return std::nullopt;
 

@@ -200,6 +200,19 @@ private slots:
         QCOMPARE(engine.hunkCount(merge), 0);
         QCOMPARE(engine.hunkCount(QStringLiteral("0123456789abcdef0123456789abcdef01234567")), 0);
 
+        // One git process for many commits gives the same counts, whatever the commit.
+        const QString empty = repo.commit(QStringLiteral("Empty"));
+        const QStringList all = QStringList{root, twoHunks, binary, merge, empty, twoHunks,
+                                            QStringLiteral("0123456789abcdef0123456789abcdef01234567"),
+                                            QStringLiteral("not-a-hash")} +
+                                repo.git({QStringLiteral("rev-list"), QStringLiteral("HEAD")})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QHash<QString, int> batched = engine.hunkCounts(all);
+        QCOMPARE(batched.size(), QSet<QString>(all.cbegin(), all.cend()).size());
+        for (const QString& hash : all)
+            QCOMPARE(batched.value(hash, -1), engine.hunkCount(hash));
+        QCOMPARE(engine.hunkCounts({}), (QHash<QString, int>{}));
+
         const QString diff = engine.diff(twoHunks);
         QVERIFY(diff.startsWith(QStringLiteral("commit ") + twoHunks));
         QVERIFY(diff.contains(QLatin1String("a.txt | 4 ++--")));

@@ -71,13 +71,6 @@ QByteArray numberedLines(int count, const QByteArray& tag = {}) {
     return text;
 }
 
-// Two commits that change the same line, so reordering them conflicts.
-void makeConflictingPair(GitRepoFixture& repo) {
-    repo.commitFile(QStringLiteral("shared.txt"), "base\n", QStringLiteral("Base"));
-    repo.commitFile(QStringLiteral("shared.txt"), "first\n", QStringLiteral("First change"));
-    repo.commitFile(QStringLiteral("shared.txt"), "second\n", QStringLiteral("Second change"));
-}
-
 } // namespace
 
 class TestRebaseEngine : public QObject {
@@ -334,7 +327,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QStringList, expected);
         GitRepoFixture repo;
-        makeConflictingPair(repo);
+        repo.commitConflictingPair();
         repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
         const QString before = repo.head();
         LoadedPlan loaded = load(repo);
@@ -387,7 +380,7 @@ private slots:
 
     void remainingTodoRoundTripKeepsGitsOwnLines() {
         GitRepoFixture repo;
-        makeConflictingPair(repo);
+        repo.commitConflictingPair();
         const QStringList later = repo.commitSeries(3, QStringLiteral("Later"));
         repo.git({QStringLiteral("config"), QStringLiteral("rebase.abbreviateCommands"),
                   QStringLiteral("true")});
@@ -509,7 +502,7 @@ private slots:
     void refusesWhileAnotherOperationRuns() {
         QFETCH(QString, operation);
         GitRepoFixture repo;
-        makeConflictingPair(repo);
+        repo.commitConflictingPair();
         repo.git({QStringLiteral("branch"), QStringLiteral("other"), QStringLiteral("HEAD^")});
         repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"),
                   QStringLiteral("HEAD^")});
@@ -588,7 +581,7 @@ private slots:
 
     void linkedWorktreeSeesItsOwnRebase() {
         GitRepoFixture repo;
-        makeConflictingPair(repo);
+        repo.commitConflictingPair();
         const QString worktree = QDir::tempPath() + QStringLiteral("/linked tree");
         repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), worktree,
                   QStringLiteral("-b"), QStringLiteral("linked")});

@@ -68,6 +68,12 @@ QStringList GitRepoFixture::commitSeries(int count, const QString& prefix) {
     return hashes;
 }
 
+void GitRepoFixture::commitConflictingPair() {
+    commitFile(QStringLiteral("shared.txt"), "base\n", QStringLiteral("Base"));
+    commitFile(QStringLiteral("shared.txt"), "first\n", QStringLiteral("First change"));
+    commitFile(QStringLiteral("shared.txt"), "second\n", QStringLiteral("Second change"));
+}
+
 QString GitRepoFixture::head() const {
     return git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
 }

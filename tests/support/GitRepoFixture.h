@@ -27,6 +27,10 @@ public:
     // Makes `count` commits, each adding one line to its own file; returns their hashes.
     QStringList commitSeries(int count, const QString& prefix = QStringLiteral("Commit"));
 
+    // Base, "First change" and "Second change", each rewriting the one line of shared.txt:
+    // reordering or dropping one of the two changes makes the other conflict.
+    void commitConflictingPair();
+
     QString head() const;
     // Subjects of `range` oldest first (default: the whole history of HEAD).
     QStringList subjects(const QString& range = QStringLiteral("HEAD")) const;

@@ -1,0 +1,205 @@
+#include "Preferences.h"
+#include "TextTrim.h"
+
+#include "DesktopServices.h"
+#include "GitPath.h"
+
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QSettings>
+
+namespace {
+struct ModeName {
+    Preferences::EditorMode mode;
+    QLatin1StringView name;
+};
+
+constexpr ModeName modeNames[] = {
+    {Preferences::SystemDefault, QLatin1StringView("system")},
+    {Preferences::SpecificApp, QLatin1StringView("app")},
+    {Preferences::ShellCommand, QLatin1StringView("command")},
+};
+
+void store(const char* key, const QVariant& value) {
+    QSettings().setValue(QLatin1StringView(key), value);
+}
+
+void openWithSystemDefault(DesktopServices& services, const QString& absolutePath) {
+    services.openUrl(QUrl::fromLocalFile(absolutePath));
+}
+
+void openWithApp(DesktopServices& services, const QString& app, const QString& absolutePath) {
+    const QFileInfo info(app);
+    if (!info.isFile())
+        return;
+    if (app.endsWith(QLatin1StringView(".desktop"))) {
+        const std::optional<QString> exec = DesktopEntry::readExec(app);
+        if (!exec)
+            return;
+        const std::optional<QStringList> command = DesktopEntry::commandLine(*exec, absolutePath);
+        if (command)
+            services.startDetached(command->first(), command->sliced(1));
+        return;
+    }
+    if (info.isExecutable())
+        services.startDetached(app, {absolutePath});
+}
+} // namespace
+
+Preferences::Preferences() {
+    reload();
+}
+
+Preferences& Preferences::shared() {
+    // Never destroyed: QML engines and queued signals may still reach it during shutdown.
+    static Preferences* const instance = new Preferences();
+    return *instance;
+}
+
+Preferences* Preferences::create(QQmlEngine*, QJSEngine*) {
+    Preferences* instance = &shared();
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+void Preferences::reload() {
+    const QSettings settings;
+
+    bool isNumber = false;
+    const qint64 depth = settings.value(QLatin1StringView(defaultDepthKey)).toLongLong(&isNumber);
+    const qint64 newDepth = isNumber ? depth : initialDefaultDepth;
+
+    const QVariant modeValue = settings.value(QLatin1StringView(editorModeKey));
+    EditorMode newMode = SystemDefault;
+    if (modeValue.typeId() == QMetaType::QString) {
+        for (const ModeName& entry : modeNames) {
+            if (modeValue.toString() == entry.name)
+                newMode = entry.mode;
+        }
+    }
+
+    const QString newGitPath =
+        settings.value(QLatin1StringView(GitPath::customGitPathKey)).toString();
+    const QString newAppPath = settings.value(QLatin1StringView(editorAppPathKey)).toString();
+    const QString newShellCommand =
+        settings.value(QLatin1StringView(editorShellCommandKey)).toString();
+
+    // Assigning the members directly: the setters would write back what was just read.
+    if (newDepth != m_defaultDepth) {
+        m_defaultDepth = newDepth;
+        emit defaultDepthChanged();
+    }
+    if (newGitPath != m_customGitPath) {
+        m_customGitPath = newGitPath;
+        emit customGitPathChanged();
+    }
+    if (newMode != m_editorMode) {
+        m_editorMode = newMode;
+        emit editorModeChanged();
+    }
+    if (newAppPath != m_editorAppPath) {
+        m_editorAppPath = newAppPath;
+        emit editorAppPathChanged();
+    }
+    if (newShellCommand != m_editorShellCommand) {
+        m_editorShellCommand = newShellCommand;
+        emit editorShellCommandChanged();
+    }
+}
+
+void Preferences::setDefaultDepth(qint64 depth) {
+    store(defaultDepthKey, depth);
+    if (depth == m_defaultDepth)
+        return;
+    m_defaultDepth = depth;
+    emit defaultDepthChanged();
+}
+
+void Preferences::setCustomGitPath(const QString& path) {
+    store(GitPath::customGitPathKey, path);
+    if (path == m_customGitPath)
+        return;
+    m_customGitPath = path;
+    emit customGitPathChanged();
+}
+
+void Preferences::setEditorMode(EditorMode mode) {
+    for (const ModeName& entry : modeNames) {
+        if (entry.mode != mode)
+            continue;
+        store(editorModeKey, QString(entry.name));
+        if (mode != m_editorMode) {
+            m_editorMode = mode;
+            emit editorModeChanged();
+        }
+        return;
+    }
+    // Not one of the modes (QML can pass any number): nothing to store.
+}
+
+void Preferences::setEditorAppPath(const QString& path) {
+    store(editorAppPathKey, path);
+    if (path == m_editorAppPath)
+        return;
+    m_editorAppPath = path;
+    emit editorAppPathChanged();
+}
+
+void Preferences::setEditorShellCommand(const QString& command) {
+    store(editorShellCommandKey, command);
+    if (command == m_editorShellCommand)
+        return;
+    m_editorShellCommand = command;
+    emit editorShellCommandChanged();
+}
+
+QString Preferences::resolvedGitPath() {
+    return GitPath::resolved();
+}
+
+void Preferences::openFileForEditing(const QString& filePath) const {
+    const std::shared_ptr<DesktopServices> services = DesktopServices::current();
+    const QString absolutePath = QFileInfo(filePath).absoluteFilePath();
+
+    if (m_editorMode == SpecificApp) {
+        const QString app = trimmedSpacesAndTabs(m_editorAppPath).toString();
+        if (!app.isEmpty()) {
+            openWithApp(*services, app, absolutePath);
+            return;
+        }
+    } else if (m_editorMode == ShellCommand) {
+        const QString command = trimmedSpacesAndTabs(m_editorShellCommand).toString();
+        if (!command.isEmpty()) {
+            const QString shell = EditorCommand::shell();
+            if (!shell.isEmpty())
+                services->startDetached(shell,
+                                        {QStringLiteral("-l"), QStringLiteral("-c"),
+                                         EditorCommand::shellCommand(command, absolutePath)});
+            return;
+        }
+    }
+    openWithSystemDefault(*services, absolutePath);
+}
+
+QString EditorCommand::shellQuoted(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1StringView("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString EditorCommand::shellCommand(const QString& trimmedTemplate,
+                                    const QString& absoluteFilePath) {
+    const QString quoted = shellQuoted(absoluteFilePath);
+    QString command = trimmedTemplate;
+    command.replace(QLatin1StringView("$FILE"), quoted);
+    return command + QLatin1Char(' ') + quoted;
+}
+
+QString EditorCommand::shell() {
+    for (const char* candidate : {"/bin/zsh", "/bin/bash", "/bin/sh"}) {
+        const QFileInfo info(QString::fromLatin1(candidate));
+        if (info.isFile() && info.isExecutable())
+            return info.filePath();
+    }
+    return {};
+}

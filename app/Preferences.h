@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <limits>
+
+class QJSEngine;
+class QQmlEngine;
+
+// The user's settings, one instance for the whole app. Every assignment is written to the
+// settings store at once, so a crash never loses a change made in the preferences window.
+class Preferences : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(
+        qint64 defaultDepth READ defaultDepth WRITE setDefaultDepth NOTIFY defaultDepthChanged)
+    Q_PROPERTY(
+        QString customGitPath READ customGitPath WRITE setCustomGitPath NOTIFY customGitPathChanged)
+    Q_PROPERTY(EditorMode editorMode READ editorMode WRITE setEditorMode NOTIFY editorModeChanged)
+    Q_PROPERTY(
+        QString editorAppPath READ editorAppPath WRITE setEditorAppPath NOTIFY editorAppPathChanged)
+    Q_PROPERTY(QString editorShellCommand READ editorShellCommand WRITE setEditorShellCommand NOTIFY
+                   editorShellCommandChanged)
+
+public:
+    enum EditorMode { SystemDefault, SpecificApp, ShellCommand };
+    Q_ENUM(EditorMode)
+
+    static constexpr qint64 initialDefaultDepth = 12;
+    // "All": the whole history.
+    static constexpr qint64 allDepth = std::numeric_limits<qint64>::max();
+
+    static constexpr auto defaultDepthKey = "Tavrick.defaultDepth";
+    static constexpr auto editorModeKey = "Tavrick.editorMode";
+    static constexpr auto editorAppPathKey = "Tavrick.editorAppPath";
+    static constexpr auto editorShellCommandKey = "Tavrick.editorShellCommand";
+
+    static Preferences& shared();
+    static Preferences* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
+
+    qint64 defaultDepth() const { return m_defaultDepth; }
+    void setDefaultDepth(qint64 depth);
+    QString customGitPath() const { return m_customGitPath; }
+    void setCustomGitPath(const QString& path);
+    EditorMode editorMode() const { return m_editorMode; }
+    void setEditorMode(EditorMode mode);
+    QString editorAppPath() const { return m_editorAppPath; }
+    void setEditorAppPath(const QString& path);
+    QString editorShellCommand() const { return m_editorShellCommand; }
+    void setEditorShellCommand(const QString& command);
+
+    // Reads the store again, e.g. after something else changed it.
+    void reload();
+
+    Q_INVOKABLE static QString resolvedGitPath();
+    // Opens the file the way the user chose; failures stay silent because there is nobody to
+    // tell but the user, who sees that no editor appeared.
+    Q_INVOKABLE void openFileForEditing(const QString& filePath) const;
+
+signals:
+    void defaultDepthChanged();
+    void customGitPathChanged();
+    void editorModeChanged();
+    void editorAppPathChanged();
+    void editorShellCommandChanged();
+
+private:
+    Preferences();
+
+    qint64 m_defaultDepth = initialDefaultDepth;
+    QString m_customGitPath;
+    EditorMode m_editorMode = SystemDefault;
+    QString m_editorAppPath;
+    QString m_editorShellCommand;
+};
+
+// Building the shell command of the ShellCommand editor mode.
+namespace EditorCommand {
+// `text` as one word for a POSIX shell.
+QString shellQuoted(const QString& text);
+// Puts the quoted path in place of every $FILE and once more at the end.
+QString shellCommand(const QString& trimmedTemplate, const QString& absoluteFilePath);
+// The shell that runs the command: the first of zsh, bash, sh that exists; empty when none.
+QString shell();
+} // namespace EditorCommand

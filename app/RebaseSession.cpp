@@ -1,0 +1,616 @@
+#include "RebaseSession.h"
+
+#include "EngineError.h"
+#include "Preferences.h"
+#include "RebaseEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+// What a worker hands back to the UI thread: the engine's outcome, and what the session
+// needs afterwards (a reloaded history, or the rows git still has to run).
+struct SessionOperationResult {
+    std::optional<RebaseOutcome> outcome; // none when the operation failed outright
+    std::shared_ptr<ActiveRebase> active;
+    QString error;
+    bool keepsStop = false; // a failed continue or skip leaves the conflict as it was
+    std::optional<LoadedPlan> reloaded;
+    QString reloadError;
+    std::optional<QList<PlanItem>> remaining;
+    bool restored = false;
+};
+
+namespace {
+struct LoadRequest {
+    QString repoPath;
+    qint64 depth;
+    std::optional<QString> customBase;
+};
+
+void reload(const LoadRequest& request, SessionOperationResult& result) {
+    try {
+        result.reloaded =
+            RebaseEngine(GitRunner(request.repoPath)).loadPlan(request.depth, request.customBase);
+    } catch (const TavrickError& error) {
+        result.reloadError = error.description();
+    }
+}
+
+// Turns an engine outcome into repository state the user can work with: a failed run is
+// rolled back to the backup, and the history is read again once the rebase is over.
+void settle(const RebaseEngine& engine, const LoadRequest& request, RebaseRun run,
+            SessionOperationResult& result) {
+    result.outcome = run.outcome;
+    result.active = run.active;
+    switch (run.outcome.kind) {
+    case RebaseOutcome::Kind::Conflicted:
+        result.remaining = engine.readRemainingTodo();
+        return;
+    case RebaseOutcome::Kind::Failed:
+        if (run.outcome.needsRestore) {
+            try {
+                engine.runner().runImpl({QStringLiteral("rebase"), QStringLiteral("--abort")});
+                engine.restore(run.outcome.backupRef);
+            } catch (const GitLaunchError&) {
+            }
+            result.restored = true;
+        }
+        break;
+    case RebaseOutcome::Kind::Success:
+        break;
+    }
+    reload(request, result);
+}
+
+QString plural(qint64 count, const QString& word) {
+    return QString::number(count) + QLatin1Char(' ') + word +
+           (count == 1 ? QString() : QStringLiteral("s"));
+}
+} // namespace
+
+RebaseSession::RebaseSession(QObject* parent)
+    : QObject(parent)
+    , m_plan(this)
+    , m_requestedDepth(Preferences::shared().defaultDepth())
+    , m_remainingTodo(this) {
+    connect(&m_plan, &QAbstractItemModel::rowsMoved, this, &RebaseSession::recomputeChangedFlag);
+    connect(&m_plan, &QAbstractItemModel::layoutChanged, this,
+            &RebaseSession::recomputeChangedFlag);
+    connect(&m_plan, &PlanListModel::countChanged, this, &RebaseSession::refreshStatus);
+    m_lastStatus = status();
+}
+
+RebaseSession::~RebaseSession() = default;
+
+QString RebaseSession::repoName() const {
+    if (m_repoPath.isEmpty())
+        return QStringLiteral("Tavrick");
+    return QFileInfo(QDir::cleanPath(m_repoPath)).fileName();
+}
+
+QString RebaseSession::status() const {
+    if (m_actionMessage && !m_actionMessage->isEmpty())
+        return *m_actionMessage;
+    if (!m_externalOperation.isEmpty())
+        return QStringLiteral("This repository is in the middle of %1 that Tavrick did not "
+                              "start. Finish or abort it with git, then reload.")
+            .arg(m_externalOperation);
+    if (m_branch.isEmpty() && m_plan.count() == 0)
+        return QStringLiteral("Open a git repo to begin.");
+    const qint64 rows = m_plan.count();
+    if (rows > 0) {
+        const QString tail = rows < m_totalNonMergeCount
+                                 ? QStringLiteral(" of %1 on ").arg(m_totalNonMergeCount)
+                                 : QStringLiteral(" (all) on ");
+        return QStringLiteral("Loaded ") + plural(rows, QStringLiteral("commit")) + tail +
+               m_branch + QLatin1Char('.');
+    }
+    return QStringLiteral("No commits loaded on ") + m_branch + QLatin1Char('.');
+}
+
+QString RebaseSession::lastOutcomeKind() const {
+    if (!m_lastOutcome)
+        return {};
+    switch (m_lastOutcome->kind) {
+    case RebaseOutcome::Kind::Success:
+        return QStringLiteral("success");
+    case RebaseOutcome::Kind::Failed:
+        return QStringLiteral("failed");
+    case RebaseOutcome::Kind::Conflicted:
+        return QStringLiteral("conflicted");
+    }
+    return {};
+}
+
+bool RebaseSession::isReordered() const {
+    return m_plan.ids() != m_originalOrder;
+}
+
+// Loading -----------------------------------------------------------------------------------
+
+void RebaseSession::load(const QString& repoPath, qint64 depth) {
+    if (!canEdit())
+        return;
+    setRepoPath(repoPath);
+    const RebaseEngine engine{GitRunner(repoPath)};
+    try {
+        const LoadedPlan loaded =
+            engine.loadPlan(depth >= 0 ? depth : m_requestedDepth, m_customBase);
+        takeLoaded(loaded,
+                   m_activeRebase ? QString() : engine.operationInProgress().value_or(QString()));
+    } catch (const TavrickError& error) {
+        takeLoadFailure(error.description());
+    }
+}
+
+void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& externalOperation) {
+    m_plan.setItems(loaded.plan);
+    setBaseHash(loaded.base);
+    setBranch(loaded.branch.isEmpty() ? QStringLiteral("(detached)") : loaded.branch);
+    setTotalNonMergeCount(loaded.chopableTotal);
+    setRequestedDepth(m_plan.count());
+    m_originalOrder = m_plan.ids();
+    setSelectedID(loaded.plan.isEmpty() ? QString() : loaded.plan.last().commit.fullHash);
+    setActionMessage(std::nullopt);
+    setExternalOperation(externalOperation);
+    recomputeChangedFlag();
+    loadDiffForSelection();
+    loadHunkCountsInBackground();
+}
+
+void RebaseSession::takeLoadFailure(const QString& description) {
+    setActionMessage(description);
+    m_plan.setItems({});
+    m_plan.setHunkCounts({});
+    setBaseHash({});
+    setTotalNonMergeCount(0);
+    m_originalOrder.clear();
+    setSelectedID({});
+    setDiffText({});
+    setExternalOperation({});
+    recomputeChangedFlag();
+}
+
+void RebaseSession::loadAll() {
+    if (m_totalNonMergeCount < 1 || m_repoPath.isEmpty())
+        return;
+    load(m_repoPath, m_totalNonMergeCount);
+}
+
+void RebaseSession::setCustomBase(const QString& hash) {
+    if (m_repoPath.isEmpty() || !canEdit())
+        return;
+    setCustomBaseValue(hash);
+    load(m_repoPath);
+}
+
+void RebaseSession::clearCustomBase() {
+    if (m_repoPath.isEmpty() || !canEdit())
+        return;
+    setCustomBaseValue(std::nullopt);
+    load(m_repoPath);
+}
+
+void RebaseSession::resetPlan() {
+    if (m_repoPath.isEmpty() || !canEdit())
+        return;
+    setSplitSheetCommitID({});
+    setRewordSheetCommitID({});
+    load(m_repoPath);
+}
+
+// Editing -----------------------------------------------------------------------------------
+
+void RebaseSession::setVerb(const QString& id, const QString& verb) {
+    if (const std::optional<Verb> parsed = verbFromText(verb))
+        setVerb(id, *parsed);
+}
+
+void RebaseSession::setVerb(const QString& id, Verb verb) {
+    const int row = rowOf(id);
+    if (row < 0 || !canEdit())
+        return;
+    PlanItem item = m_plan.items()[row];
+    const Verb old = item.verb;
+    item.verb = verb;
+    if (old == Verb::Edit && verb != Verb::Edit) {
+        item.editPlan.reset();
+    } else if (old == Verb::Reword && verb != Verb::Reword) {
+        item.newMessage.reset();
+        if (m_rewordSheetCommitID == id)
+            setRewordSheetCommitID({});
+    }
+    m_plan.setItem(row, item);
+    recomputeChangedFlag();
+    if (verb == Verb::Edit && old != Verb::Edit)
+        setSplitSheetCommitID(id);
+    else if (verb == Verb::Reword && old != Verb::Reword)
+        setRewordSheetCommitID(id);
+}
+
+void RebaseSession::selectCommit(const QString& id) {
+    setSelectedID(id);
+    loadDiffForSelection();
+}
+
+void RebaseSession::movePlanItems(const QList<int>& offsets, int destination) {
+    if (!canEdit())
+        return;
+    m_plan.moveItems(offsets, destination);
+    recomputeChangedFlag();
+}
+
+void RebaseSession::setEditPlan(const QString& id, const std::optional<EditPlan>& editPlan) {
+    const int row = rowOf(id);
+    if (row < 0 || !canEdit())
+        return;
+    PlanItem item = m_plan.items()[row];
+    item.editPlan = editPlan;
+    m_plan.setItem(row, item);
+    recomputeChangedFlag();
+}
+
+void RebaseSession::saveReword(const QString& id, const QString& newMessage,
+                               const QString& original) {
+    const int row = rowOf(id);
+    if (row < 0 || !canEdit())
+        return;
+    PlanItem item = m_plan.items()[row];
+    const QString message = newMessage.trimmed();
+    if (!message.isEmpty() && message != original.trimmed()) {
+        item.newMessage = message;
+        item.verb = Verb::Reword;
+    } else {
+        item.newMessage.reset();
+        if (item.verb == Verb::Reword)
+            item.verb = Verb::Pick;
+    }
+    m_plan.setItem(row, item);
+    setRewordSheetCommitID({});
+    recomputeChangedFlag();
+}
+
+void RebaseSession::cancelReword() {
+    const int row = rowOf(m_rewordSheetCommitID);
+    if (row >= 0 && canEdit()) {
+        PlanItem item = m_plan.items()[row];
+        if (item.verb == Verb::Reword && !item.newMessage) {
+            item.verb = Verb::Pick;
+            m_plan.setItem(row, item);
+            recomputeChangedFlag();
+        }
+    }
+    setRewordSheetCommitID({});
+}
+
+void RebaseSession::openSplitSheet(const QString& id) {
+    const int row = rowOf(id);
+    if (row >= 0 && m_plan.items()[row].verb == Verb::Edit)
+        setSplitSheetCommitID(id);
+}
+
+void RebaseSession::openRewordSheet(const QString& id) {
+    const int row = rowOf(id);
+    if (row >= 0 && m_plan.items()[row].verb == Verb::Reword)
+        setRewordSheetCommitID(id);
+}
+
+void RebaseSession::closeSplitSheet() {
+    setSplitSheetCommitID({});
+}
+
+void RebaseSession::recomputeChangedFlag() {
+    const bool reordered = isReordered();
+    if (m_isReordered != reordered) {
+        m_isReordered = reordered;
+        emit isReorderedChanged();
+    }
+    const bool changed =
+        reordered || std::any_of(m_plan.items().cbegin(), m_plan.items().cend(),
+                                 [](const PlanItem& item) { return item.verb != Verb::Pick; });
+    if (m_hasChanges != changed) {
+        m_hasChanges = changed;
+        emit hasChangesChanged();
+    }
+}
+
+void RebaseSession::loadDiffForSelection() {
+    const int row = rowOf(m_selectedID);
+    if (m_selectedID.isEmpty() || row < 0 || m_repoPath.isEmpty()) {
+        setDiffText({});
+        return;
+    }
+    try {
+        setDiffText(RebaseEngine(GitRunner(m_repoPath)).diff(m_plan.items()[row].commit.fullHash));
+    } catch (const TavrickError& error) {
+        setDiffText(QStringLiteral("Could not load diff:\n") + error.description());
+    }
+}
+
+void RebaseSession::loadHunkCountsInBackground() {
+    if (m_repoPath.isEmpty())
+        return;
+    const QStringList snapshot = m_plan.ids();
+    const QString repoPath = m_repoPath;
+    auto* watcher = new QFutureWatcher<QHash<QString, int>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, snapshot] {
+        watcher->deleteLater();
+        // A plan reloaded or reordered meanwhile keeps the counts it has.
+        if (m_plan.ids() != snapshot)
+            return;
+        m_plan.setHunkCounts(watcher->result());
+        emit hunkCountsLoaded();
+    });
+    watcher->setFuture(QtConcurrent::run([repoPath, snapshot] {
+        QThread::currentThread()->setPriority(QThread::LowPriority);
+        return RebaseEngine(GitRunner(repoPath)).hunkCounts(snapshot);
+    }));
+}
+
+// Rewriting the branch ----------------------------------------------------------------------
+
+void RebaseSession::runOperation(Operation work, const QString& errorPrefix) {
+    setIsApplying(true);
+    auto* watcher = new QFutureWatcher<SessionOperationResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, errorPrefix] {
+        watcher->deleteLater();
+        finishOperation(watcher->result(), errorPrefix);
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+void RebaseSession::finishOperation(const SessionOperationResult& result,
+                                    const QString& errorPrefix) {
+    if (!result.outcome) {
+        setActionMessage(errorPrefix + result.error);
+        setLastOutcome(RebaseOutcome{RebaseOutcome::Kind::Failed,
+                                     {},
+                                     result.error,
+                                     result.keepsStop && m_activeRebase ? m_activeRebase->backupRef
+                                                                        : QString(),
+                                     false});
+        setIsApplying(false);
+        emit operationFinished();
+        return;
+    }
+
+    const RebaseOutcome& outcome = *result.outcome;
+    setLastOutcome(outcome);
+    if (outcome.kind == RebaseOutcome::Kind::Conflicted) {
+        setActiveRebase(result.active);
+        setConflictedFiles(outcome.conflictedFiles);
+        setActionMessage(QStringLiteral("Conflict in ") +
+                         plural(outcome.conflictedFiles.size(), QStringLiteral("file")) +
+                         QStringLiteral(" — resolve and continue."));
+        m_remainingTodo.setItems(result.remaining.value_or(QList<PlanItem>()));
+        setIsApplying(false);
+        emit operationFinished();
+        return;
+    }
+
+    setActiveRebase(nullptr);
+    setConflictedFiles({});
+    setIsApplying(false);
+    // The history was read again on the worker; take it over as a load would.
+    if (result.reloaded)
+        takeLoaded(*result.reloaded, QString());
+    else
+        takeLoadFailure(result.reloadError);
+    if (outcome.kind == RebaseOutcome::Kind::Failed)
+        setActionMessage(result.restored
+                             ? QStringLiteral("Rebase failed. Restored from backup.")
+                             : QStringLiteral("Rebase did not start. Nothing was changed."));
+    emit operationFinished();
+}
+
+void RebaseSession::apply() {
+    if (m_repoPath.isEmpty() || m_plan.count() == 0 || m_isApplying)
+        return;
+    const LoadRequest request{m_repoPath, m_requestedDepth, m_customBase};
+    const QList<PlanItem> plan = m_plan.items();
+    const QString base = m_baseHash;
+    runOperation(
+        [request, plan, base] {
+            SessionOperationResult result;
+            const RebaseEngine engine{GitRunner(request.repoPath)};
+            try {
+                settle(engine, request, engine.apply(plan, base), result);
+            } catch (const TavrickError& error) {
+                result.error = error.description();
+            }
+            return result;
+        },
+        QStringLiteral("Apply failed: "));
+}
+
+void RebaseSession::continueAfterConflict() {
+    continueOrSkip(false);
+}
+
+void RebaseSession::skipConflictedCommit() {
+    continueOrSkip(true);
+}
+
+void RebaseSession::continueOrSkip(bool skip) {
+    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
+        return;
+    const LoadRequest request{m_repoPath, m_requestedDepth, m_customBase};
+    const QList<PlanItem> plan = m_plan.items();
+    const QList<PlanItem> remaining = m_remainingTodo.items();
+    const std::shared_ptr<ActiveRebase> active = m_activeRebase;
+    runOperation(
+        [request, plan, remaining, active, skip] {
+            SessionOperationResult result;
+            const RebaseEngine engine{GitRunner(request.repoPath)};
+            try {
+                engine.writeRemainingTodo(remaining);
+                const QString label =
+                    skip ? QStringLiteral("rebase --skip") : QStringLiteral("rebase --continue");
+                const GitRunner::Result step = engine.runner().runImpl(
+                    {QStringLiteral("rebase"),
+                     skip ? QStringLiteral("--skip") : QStringLiteral("--continue")},
+                    active->env);
+                active->log += format(step, label);
+                settle(engine, request, engine.driveLoop(plan, active), result);
+            } catch (const TavrickError& error) {
+                result.error = error.description();
+                result.keepsStop = true;
+            }
+            return result;
+        },
+        skip ? QStringLiteral("Skip failed: ") : QStringLiteral("Continue failed: "));
+}
+
+void RebaseSession::abortConflictedRebase() {
+    // Refused while another step runs: two threads must never drive one rebase.
+    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
+        return;
+    const LoadRequest request{m_repoPath, m_requestedDepth, m_customBase};
+    const std::shared_ptr<ActiveRebase> active = m_activeRebase;
+    runOperation(
+        [request, active] {
+            SessionOperationResult result;
+            const RebaseEngine engine{GitRunner(request.repoPath)};
+            settle(engine, request, RebaseRun{engine.abortConflict(*active), nullptr}, result);
+            result.restored = true;
+            return result;
+        },
+        QString());
+}
+
+void RebaseSession::refreshConflictedFiles() {
+    if (m_repoPath.isEmpty() || !m_activeRebase)
+        return;
+    setConflictedFiles(RebaseEngine(GitRunner(m_repoPath)).unmergedFiles());
+}
+
+// Setters that notify only on a real change -------------------------------------------------
+
+void RebaseSession::setRepoPath(const QString& path) {
+    if (m_repoPath == path)
+        return;
+    m_repoPath = path;
+    emit repoPathChanged();
+}
+
+void RebaseSession::setBranch(const QString& branch) {
+    if (m_branch == branch)
+        return;
+    m_branch = branch;
+    emit branchChanged();
+    refreshStatus();
+}
+
+void RebaseSession::setBaseHash(const QString& hash) {
+    if (m_baseHash == hash)
+        return;
+    m_baseHash = hash;
+    emit baseHashChanged();
+}
+
+void RebaseSession::setSelectedID(const QString& id) {
+    if (m_selectedID == id)
+        return;
+    m_selectedID = id;
+    emit selectedIDChanged();
+}
+
+void RebaseSession::setDiffText(const QString& text) {
+    if (m_diffText == text)
+        return;
+    m_diffText = text;
+    emit diffTextChanged();
+}
+
+void RebaseSession::setIsApplying(bool applying) {
+    if (m_isApplying == applying)
+        return;
+    m_isApplying = applying;
+    m_plan.setMovable(!applying);
+    emit isApplyingChanged();
+}
+
+void RebaseSession::setActionMessage(const std::optional<QString>& message) {
+    if (m_actionMessage != message) {
+        m_actionMessage = message;
+        emit actionMessageChanged();
+    }
+    refreshStatus();
+}
+
+void RebaseSession::refreshStatus() {
+    const QString current = status();
+    if (m_lastStatus == current)
+        return;
+    m_lastStatus = current;
+    emit statusChanged();
+}
+
+void RebaseSession::setLastOutcome(const std::optional<RebaseOutcome>& outcome) {
+    if (m_lastOutcome == outcome)
+        return;
+    m_lastOutcome = outcome;
+    emit lastOutcomeChanged();
+}
+
+void RebaseSession::setRequestedDepth(qint64 depth) {
+    if (m_requestedDepth == depth)
+        return;
+    m_requestedDepth = depth;
+    emit requestedDepthChanged();
+}
+
+void RebaseSession::setCustomBaseValue(const std::optional<QString>& base) {
+    if (m_customBase == base)
+        return;
+    m_customBase = base;
+    emit customBaseChanged();
+}
+
+void RebaseSession::setTotalNonMergeCount(qint64 count) {
+    if (m_totalNonMergeCount == count)
+        return;
+    m_totalNonMergeCount = count;
+    emit totalNonMergeCountChanged();
+    refreshStatus();
+}
+
+void RebaseSession::setSplitSheetCommitID(const QString& id) {
+    if (m_splitSheetCommitID == id)
+        return;
+    m_splitSheetCommitID = id;
+    emit splitSheetCommitIDChanged();
+}
+
+void RebaseSession::setRewordSheetCommitID(const QString& id) {
+    if (m_rewordSheetCommitID == id)
+        return;
+    m_rewordSheetCommitID = id;
+    emit rewordSheetCommitIDChanged();
+}
+
+void RebaseSession::setActiveRebase(const std::shared_ptr<ActiveRebase>& active) {
+    if (m_activeRebase == active)
+        return;
+    const bool wasStopped = isStopped();
+    m_activeRebase = active;
+    if (wasStopped != isStopped())
+        emit isStoppedChanged();
+}
+
+void RebaseSession::setConflictedFiles(const QStringList& files) {
+    if (m_conflictedFiles == files)
+        return;
+    m_conflictedFiles = files;
+    emit conflictedFilesChanged();
+}
+
+void RebaseSession::setExternalOperation(const QString& operation) {
+    if (m_externalOperation == operation)
+        return;
+    m_externalOperation = operation;
+    emit externalOperationChanged();
+    refreshStatus();
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "ActiveRebase.h"
+#include "PlanListModel.h"
+#include "RebaseEngine.h"
+#include "RebaseOutcome.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct SessionOperationResult;
+
+// The editing state of one open repository: its plan, the user's edits, the selection and
+// its diff, the status line, and a rebase stopped on a conflict. Git work that rewrites the
+// branch runs on a worker thread so the window stays live; everything here changes on the
+// UI thread.
+class RebaseSession : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Sessions are opened by the workspace")
+
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString repoPath READ repoPath NOTIFY repoPathChanged)
+    Q_PROPERTY(QString repoName READ repoName NOTIFY repoPathChanged)
+    Q_PROPERTY(QString branch READ branch NOTIFY branchChanged)
+    Q_PROPERTY(PlanListModel* plan READ planModel CONSTANT)
+    Q_PROPERTY(QString baseHash READ baseHash NOTIFY baseHashChanged)
+    Q_PROPERTY(QString selectedID READ selectedID NOTIFY selectedIDChanged)
+    Q_PROPERTY(QString diffText READ diffText NOTIFY diffTextChanged)
+    Q_PROPERTY(bool isApplying READ isApplying NOTIFY isApplyingChanged)
+    Q_PROPERTY(QString actionMessage READ actionMessageText NOTIFY actionMessageChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool hasLastOutcome READ hasLastOutcome NOTIFY lastOutcomeChanged)
+    Q_PROPERTY(QString lastOutcomeKind READ lastOutcomeKind NOTIFY lastOutcomeChanged)
+    Q_PROPERTY(QString lastOutcomeLog READ lastOutcomeLog NOTIFY lastOutcomeChanged)
+    Q_PROPERTY(QString lastOutcomeBackupRef READ lastOutcomeBackupRef NOTIFY lastOutcomeChanged)
+    Q_PROPERTY(qint64 requestedDepth READ requestedDepth NOTIFY requestedDepthChanged)
+    Q_PROPERTY(QString customBase READ customBaseText NOTIFY customBaseChanged)
+    Q_PROPERTY(qint64 totalNonMergeCount READ totalNonMergeCount NOTIFY totalNonMergeCountChanged)
+    Q_PROPERTY(QString splitSheetCommitID READ splitSheetCommitID NOTIFY splitSheetCommitIDChanged)
+    Q_PROPERTY(
+        QString rewordSheetCommitID READ rewordSheetCommitID NOTIFY rewordSheetCommitIDChanged)
+    Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY hasChangesChanged)
+    Q_PROPERTY(bool isReordered READ isReordered NOTIFY isReorderedChanged)
+    Q_PROPERTY(bool isStopped READ isStopped NOTIFY isStoppedChanged)
+    Q_PROPERTY(QStringList conflictedFiles READ conflictedFiles NOTIFY conflictedFilesChanged)
+    Q_PROPERTY(PlanListModel* remainingTodo READ remainingTodoModel CONSTANT)
+    Q_PROPERTY(QString externalOperation READ externalOperation NOTIFY externalOperationChanged)
+
+public:
+    explicit RebaseSession(QObject* parent = nullptr);
+    ~RebaseSession() override;
+
+    QString id() const { return m_id.toString(QUuid::WithoutBraces).toUpper(); }
+    const QString& repoPath() const { return m_repoPath; }
+    QString repoName() const;
+    const QString& branch() const { return m_branch; }
+    PlanListModel* planModel() { return &m_plan; }
+    const QList<PlanItem>& plan() const { return m_plan.items(); }
+    const QString& baseHash() const { return m_baseHash; }
+    const QString& selectedID() const { return m_selectedID; }
+    const QString& diffText() const { return m_diffText; }
+    bool isApplying() const { return m_isApplying; }
+    const std::optional<QString>& actionMessage() const { return m_actionMessage; }
+    QString actionMessageText() const { return m_actionMessage.value_or(QString()); }
+    QString status() const;
+    const std::optional<RebaseOutcome>& lastOutcome() const { return m_lastOutcome; }
+    bool hasLastOutcome() const { return m_lastOutcome.has_value(); }
+    QString lastOutcomeKind() const;
+    QString lastOutcomeLog() const { return m_lastOutcome ? m_lastOutcome->log : QString(); }
+    QString lastOutcomeBackupRef() const {
+        return m_lastOutcome ? m_lastOutcome->backupRef : QString();
+    }
+    qint64 requestedDepth() const { return m_requestedDepth; }
+    const std::optional<QString>& customBase() const { return m_customBase; }
+    QString customBaseText() const { return m_customBase.value_or(QString()); }
+    qint64 totalNonMergeCount() const { return m_totalNonMergeCount; }
+    const QString& splitSheetCommitID() const { return m_splitSheetCommitID; }
+    const QString& rewordSheetCommitID() const { return m_rewordSheetCommitID; }
+    bool hasChanges() const { return m_hasChanges; }
+    bool isReordered() const;
+    bool isStopped() const { return m_activeRebase != nullptr; }
+    const std::shared_ptr<ActiveRebase>& activeRebase() const { return m_activeRebase; }
+    const QStringList& conflictedFiles() const { return m_conflictedFiles; }
+    PlanListModel* remainingTodoModel() { return &m_remainingTodo; }
+    const QList<PlanItem>& remainingTodo() const { return m_remainingTodo.items(); }
+    const QString& externalOperation() const { return m_externalOperation; }
+
+    // Loading. A depth below 0 means "as requested before".
+    Q_INVOKABLE void load(const QString& repoPath, qint64 depth = -1);
+    Q_INVOKABLE void loadAll();
+    Q_INVOKABLE void setCustomBase(const QString& hash);
+    Q_INVOKABLE void clearCustomBase();
+    Q_INVOKABLE void resetPlan();
+
+    // Editing; refused while a rebase runs.
+    Q_INVOKABLE void setVerb(const QString& id, const QString& verb);
+    void setVerb(const QString& id, Verb verb);
+    Q_INVOKABLE void selectCommit(const QString& id);
+    Q_INVOKABLE void movePlanItems(const QList<int>& offsets, int destination);
+    void setEditPlan(const QString& id, const std::optional<EditPlan>& editPlan);
+    Q_INVOKABLE void saveReword(const QString& id, const QString& newMessage,
+                                const QString& original);
+    Q_INVOKABLE void cancelReword();
+    Q_INVOKABLE void openSplitSheet(const QString& id);
+    Q_INVOKABLE void openRewordSheet(const QString& id);
+    Q_INVOKABLE void closeSplitSheet();
+
+    // Rewriting the branch, on a worker thread; `operationFinished` follows each.
+    Q_INVOKABLE void apply();
+    Q_INVOKABLE void continueAfterConflict();
+    Q_INVOKABLE void skipConflictedCommit();
+    Q_INVOKABLE void abortConflictedRebase();
+    Q_INVOKABLE void refreshConflictedFiles();
+
+signals:
+    void repoPathChanged();
+    void branchChanged();
+    void baseHashChanged();
+    void selectedIDChanged();
+    void diffTextChanged();
+    void isApplyingChanged();
+    void actionMessageChanged();
+    void statusChanged();
+    void lastOutcomeChanged();
+    void requestedDepthChanged();
+    void customBaseChanged();
+    void totalNonMergeCountChanged();
+    void splitSheetCommitIDChanged();
+    void rewordSheetCommitIDChanged();
+    void hasChangesChanged();
+    void isReorderedChanged();
+    void isStoppedChanged();
+    void conflictedFilesChanged();
+    void externalOperationChanged();
+    void hunkCountsLoaded();
+    void operationFinished();
+
+private:
+    void recomputeChangedFlag();
+    void refreshStatus();
+    void takeLoaded(const LoadedPlan& loaded, const QString& externalOperation);
+    void takeLoadFailure(const QString& description);
+    void loadDiffForSelection();
+    void loadHunkCountsInBackground();
+    bool canEdit() const { return !m_isApplying; }
+    int rowOf(const QString& id) const { return m_plan.indexOf(id); }
+
+    using Operation = std::function<SessionOperationResult()>;
+    void runOperation(Operation work, const QString& errorPrefix);
+    void finishOperation(const SessionOperationResult& result, const QString& errorPrefix);
+    void continueOrSkip(bool skip);
+
+    void setRepoPath(const QString& path);
+    void setBranch(const QString& branch);
+    void setBaseHash(const QString& hash);
+    void setSelectedID(const QString& id);
+    void setDiffText(const QString& text);
+    void setIsApplying(bool applying);
+    void setActionMessage(const std::optional<QString>& message);
+    void setLastOutcome(const std::optional<RebaseOutcome>& outcome);
+    void setRequestedDepth(qint64 depth);
+    void setCustomBaseValue(const std::optional<QString>& base);
+    void setTotalNonMergeCount(qint64 count);
+    void setSplitSheetCommitID(const QString& id);
+    void setRewordSheetCommitID(const QString& id);
+    void setActiveRebase(const std::shared_ptr<ActiveRebase>& active);
+    void setConflictedFiles(const QStringList& files);
+    void setExternalOperation(const QString& operation);
+
+    QUuid m_id = QUuid::createUuid();
+    QString m_repoPath;
+    QString m_branch;
+    PlanListModel m_plan;
+    QString m_baseHash;
+    QString m_selectedID;
+    QString m_diffText;
+    bool m_isApplying = false;
+    std::optional<QString> m_actionMessage;
+    std::optional<RebaseOutcome> m_lastOutcome;
+    qint64 m_requestedDepth;
+    std::optional<QString> m_customBase;
+    qint64 m_totalNonMergeCount = 0;
+    QString m_splitSheetCommitID;
+    QString m_rewordSheetCommitID;
+    bool m_hasChanges = false;
+    bool m_isReordered = false;
+    QStringList m_originalOrder;
+    std::shared_ptr<ActiveRebase> m_activeRebase;
+    QStringList m_conflictedFiles;
+    PlanListModel m_remainingTodo;
+    QString m_externalOperation;
+    QString m_lastStatus;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "RebaseSession.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// The open repositories in tab order, for the tab strip.
+class SessionListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the workspace")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { SessionRole = Qt::UserRole + 1, SessionIdRole, RepoNameRole, RepoPathRole };
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(m_sessions.size()); }
+    const QList<RebaseSession*>& sessions() const { return m_sessions; }
+    void append(RebaseSession* session);
+    void removeAt(int row);
+
+signals:
+    void countChanged();
+
+private:
+    QList<RebaseSession*> m_sessions;
+};
+
+// Every open repository, which one is shown, and the list remembered across launches.
+class Workspace : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application creates the workspace")
+    Q_PROPERTY(SessionListModel* sessions READ sessionModel CONSTANT)
+    Q_PROPERTY(QString activeSessionID READ activeSessionID WRITE setActiveSessionID NOTIFY
+                   activeSessionIDChanged)
+    Q_PROPERTY(RebaseSession* activeSession READ activeSession NOTIFY activeSessionIDChanged)
+    Q_PROPERTY(RebaseSession* pendingClose READ pendingClose NOTIFY pendingCloseChanged)
+
+public:
+    static constexpr auto storageKey = "TavrickOpenRepos.v1";
+
+    // Restores the remembered repositories at once.
+    explicit Workspace(QObject* parent = nullptr);
+
+    SessionListModel* sessionModel() { return &m_sessions; }
+    const QList<RebaseSession*>& sessions() const { return m_sessions.sessions(); }
+    const QString& activeSessionID() const { return m_activeSessionID; }
+    void setActiveSessionID(const QString& id);
+    RebaseSession* activeSession() const;
+    RebaseSession* pendingClose() const { return m_pendingClose; }
+
+    // Asks the window for a folder; it answers with openRepo.
+    Q_INVOKABLE void openPicker();
+    Q_INVOKABLE void openRepo(const QUrl& url);
+    void openRepo(const QString& path);
+    Q_INVOKABLE void requestClose(const QString& id);
+    Q_INVOKABLE void confirmPendingClose();
+    Q_INVOKABLE void cancelPendingClose();
+    Q_INVOKABLE void close(const QString& id);
+
+signals:
+    void activeSessionIDChanged();
+    void pendingCloseChanged();
+    void folderPickerRequested();
+
+private:
+    void restoreFromDefaults();
+    void persist() const;
+    RebaseSession* find(const QString& id) const;
+    RebaseSession* addSession(const QString& path);
+    void setPendingClose(RebaseSession* session);
+
+    SessionListModel m_sessions;
+    QString m_activeSessionID;
+    RebaseSession* m_pendingClose = nullptr;
+};

@@ -1,0 +1,357 @@
+#include "GitRepoFixture.h"
+#include "RebaseSession.h"
+#include "TestEnvironment.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+QStringList subjectsOf(const RebaseSession& session) {
+    QStringList subjects;
+    for (const PlanItem& item : session.plan())
+        subjects.append(item.displaySubject());
+    return subjects;
+}
+
+QString idOf(const RebaseSession& session, const QString& subject) {
+    for (const PlanItem& item : session.plan()) {
+        if (item.commit.subject == subject)
+            return item.commit.fullHash;
+    }
+    return {};
+}
+
+bool waitForOperation(RebaseSession& session) {
+    QSignalSpy finished(&session, &RebaseSession::operationFinished);
+    return finished.wait(60000);
+}
+
+// Dropping "First change" makes "Second change" conflict.
+void makeConflict(GitRepoFixture& repo) {
+    repo.commitConflictingPair();
+    repo.commitFile(QStringLiteral("later1.txt"), "1\n", QStringLiteral("Later 1"));
+    repo.commitFile(QStringLiteral("later2.txt"), "2\n", QStringLiteral("Later 2"));
+}
+} // namespace
+
+class TestRebaseSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void notARepository() {
+        const QString folder = QDir::tempPath() + QStringLiteral("/not-a-repo");
+        QDir().mkpath(folder);
+        RebaseSession session;
+        QCOMPARE(session.status(), QStringLiteral("Open a git repo to begin."));
+        QCOMPARE(session.repoName(), QStringLiteral("Tavrick"));
+        session.load(folder);
+        QVERIFY(session.status().startsWith(QLatin1String("Not a git repository.\nfatal:")));
+        QCOMPARE(session.plan().size(), 0);
+        QVERIFY(!session.hasChanges());
+        QCOMPARE(session.repoPath(), folder);
+        QCOMPARE(session.repoName(), QStringLiteral("not-a-repo"));
+    }
+
+    void loadingAndStatus() {
+        GitRepoFixture repo;
+        const QStringList hashes = repo.commitSeries(100);
+        RebaseSession session;
+        QAbstractItemModelTester tester(session.planModel());
+        QSignalSpy statusChanged(&session, &RebaseSession::statusChanged);
+        session.load(repo.path());
+        QCOMPARE(session.requestedDepth(), 12);
+        QCOMPARE(session.status(), QStringLiteral("Loaded 12 commits of 99 on main."));
+        QCOMPARE(session.selectedID(), hashes.last());
+        QVERIFY(session.diffText().startsWith(QStringLiteral("commit ") + hashes.last()));
+        QVERIFY(statusChanged.count() >= 1);
+
+        session.loadAll();
+        QCOMPARE(session.plan().size(), 99);
+        QCOMPARE(session.status(), QStringLiteral("Loaded 99 commits (all) on main."));
+
+        session.setCustomBase(hashes[98]);
+        QCOMPARE(session.status(), QStringLiteral("Loaded 1 commit (all) on main."));
+        QCOMPARE(session.baseHash(), hashes[98]);
+        session.clearCustomBase();
+        QCOMPARE(session.plan().size(), 1); // the depth follows what was loaded last
+
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
+        session.load(repo.path(), 3);
+        QCOMPARE(session.branch(), QStringLiteral("(detached)"));
+        QCOMPARE(session.status(), QStringLiteral("Loaded 3 commits of 99 on (detached)."));
+    }
+
+    void verbsOpenAndCloseSheets() {
+        GitRepoFixture repo;
+        repo.commitSeries(4);
+        RebaseSession session;
+        session.load(repo.path());
+        const QString id = session.plan()[0].commit.fullHash;
+
+        session.setVerb(id, Verb::Reword);
+        QCOMPARE(session.rewordSheetCommitID(), id);
+        QVERIFY(session.hasChanges());
+        session.saveReword(id, QStringLiteral("  New\n\nBody \n"), QStringLiteral("Commit 2"));
+        QCOMPARE(session.rewordSheetCommitID(), QString());
+        QCOMPARE(session.plan()[0].newMessage, QStringLiteral("New\n\nBody"));
+        session.setVerb(id, Verb::Pick);
+        QCOMPARE(session.plan()[0].newMessage, std::nullopt);
+        QVERIFY(!session.hasChanges());
+
+        session.setVerb(id, Verb::Edit);
+        QCOMPARE(session.splitSheetCommitID(), id);
+        session.closeSplitSheet();
+        session.setEditPlan(id, EditPlan{{Bucket{}}});
+        QVERIFY(session.plan()[0].editPlan);
+        session.setVerb(id, Verb::Squash);
+        QCOMPARE(session.plan()[0].editPlan, std::nullopt);
+        QCOMPARE(session.splitSheetCommitID(), QString());
+        session.setVerb(id, Verb::Squash); // same verb: nothing opens
+        QCOMPARE(session.rewordSheetCommitID(), QString());
+        session.openSplitSheet(id); // not an edit row
+        QCOMPARE(session.splitSheetCommitID(), QString());
+    }
+
+    void rewordSaveAndCancel_data() {
+        QTest::addColumn<bool>("alreadySaved");
+        QTest::addColumn<QString>("typed"); // a null text cancels
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<std::optional<QString>>("message");
+        const std::optional<QString> none;
+        QTest::newRow("cancel right after choosing") << false << QString() << "pick" << none;
+        QTest::newRow("cancel keeps a saved message")
+            << true << QString() << "reword" << std::optional<QString>(QStringLiteral("Saved"));
+        QTest::newRow("same as original but spaces") << true << " Commit 2 \n"
+                                                     << "pick" << none;
+        QTest::newRow("empty") << false << ""
+                               << "pick" << none;
+        QTest::newRow("trimmed") << false << "\n New \n"
+                                 << "reword" << std::optional<QString>(QStringLiteral("New"));
+    }
+    void rewordSaveAndCancel() {
+        QFETCH(bool, alreadySaved);
+        QFETCH(QString, typed);
+        QFETCH(QString, verb);
+        QFETCH(std::optional<QString>, message);
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        RebaseSession session;
+        session.load(repo.path());
+        const QString id = session.plan()[0].commit.fullHash;
+        session.setVerb(id, QStringLiteral("reword"));
+        if (alreadySaved) {
+            session.saveReword(id, QStringLiteral("Saved"), QStringLiteral("Commit 2"));
+            session.openRewordSheet(id);
+            QCOMPARE(session.rewordSheetCommitID(), id);
+        }
+        if (typed.isNull())
+            session.cancelReword();
+        else
+            session.saveReword(id, typed, QStringLiteral("Commit 2"));
+        QCOMPARE(verbText(session.plan()[0].verb), verb);
+        QCOMPARE(session.plan()[0].newMessage, message);
+        QCOMPARE(session.rewordSheetCommitID(), QString());
+    }
+
+    void reorderingAndChanges() {
+        GitRepoFixture repo;
+        repo.commitSeries(5);
+        RebaseSession session;
+        session.load(repo.path());
+        QSignalSpy changed(&session, &RebaseSession::hasChangesChanged);
+        QVERIFY(session.planModel()->moveRow(0, 2));
+        QVERIFY(session.hasChanges());
+        QVERIFY(session.isReordered());
+        QCOMPARE(subjectsOf(session),
+                 (QStringList{"Commit 3", "Commit 4", "Commit 2", "Commit 5"}));
+        session.setVerb(session.plan()[0].commit.fullHash, Verb::Drop);
+        session.setVerb(session.plan()[0].commit.fullHash, Verb::Pick);
+        QVERIFY(session.hasChanges()); // still reordered
+        session.movePlanItems({2}, 0);
+        QVERIFY(!session.hasChanges());
+        QCOMPARE(changed.count(), 2);
+        session.movePlanItems({0, 2}, 4); // scattered rows keep their order
+        QCOMPARE(subjectsOf(session),
+                 (QStringList{"Commit 3", "Commit 5", "Commit 2", "Commit 4"}));
+    }
+
+    void hunkCountsArriveUnlessThePlanMoved() {
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("a.txt"), "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n",
+                        QStringLiteral("A"));
+        repo.commitFile(QStringLiteral("a.txt"), "one\n2\n3\n4\n5\n6\n7\n8\n9\nten\n",
+                        QStringLiteral("B"));
+        repo.commitFile(QStringLiteral("c.bin"), QByteArray("\0\1", 2), QStringLiteral("C"));
+        RebaseSession session;
+        QSignalSpy loaded(&session, &RebaseSession::hunkCountsLoaded);
+        session.load(repo.path());
+        QVERIFY(loaded.wait());
+        PlanListModel* model = session.planModel();
+        QCOMPARE(model->data(model->index(0), PlanListModel::HunkCountRole).toInt(), 2);
+        QCOMPARE(model->data(model->index(1), PlanListModel::HunkCountRole).toInt(), 0);
+
+        session.load(repo.path());
+        session.movePlanItems({0}, 2);
+        QVERIFY(!loaded.wait(1500));
+    }
+
+    // An apply that takes seconds leaves the event loop turning, and the plan cannot change.
+    void applyKeepsTheWindowLive() {
+        GitRepoFixture repo;
+        repo.commitSeries(4);
+        repo.write(QStringLiteral(".git/hooks/pre-rebase"), "#!/bin/sh\nsleep 2\n");
+        QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/pre-rebase"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        RebaseSession session;
+        session.load(repo.path());
+        session.movePlanItems({0}, 3);
+        const QStringList planned = subjectsOf(session);
+
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(50);
+        QSignalSpy applying(&session, &RebaseSession::isApplyingChanged);
+        session.apply();
+        QVERIFY(session.isApplying());
+        session.apply(); // a second start is refused
+        session.setVerb(session.plan()[0].commit.fullHash, Verb::Drop);
+        session.movePlanItems({0}, 3);
+        QVERIFY(!session.planModel()->moveRow(0, 1));
+        QCOMPARE(subjectsOf(session), planned);
+        QCOMPARE(session.plan()[0].verb, Verb::Pick);
+
+        QVERIFY(waitForOperation(session));
+        QVERIFY(ticks >= 20);
+        QVERIFY(!session.isApplying());
+        QCOMPARE(applying.count(), 2);
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+        QCOMPARE(repo.subjects(QStringLiteral("HEAD~3..HEAD")), planned);
+        QCOMPARE(subjectsOf(session), planned); // reloaded from git
+        QVERIFY(!session.hasChanges());
+        QCOMPARE(session.status(), QStringLiteral("Loaded 3 commits (all) on main."));
+    }
+
+    void conflictFlow_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("continue, reordered")
+            << "continue" << QStringList{"Second change", "Later 2", "Later 1"};
+        QTest::newRow("skip") << "skip" << QStringList{"Later 2", "Later 1"};
+        QTest::newRow("abort") << "abort"
+                               << QStringList{"First change", "Second change", "Later 1",
+                                              "Later 2"};
+    }
+    void conflictFlow() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, expected);
+        GitRepoFixture repo;
+        makeConflict(repo);
+        const QString head = repo.head();
+        RebaseSession session;
+        session.load(repo.path());
+        session.setVerb(idOf(session, QStringLiteral("First change")), Verb::Drop);
+        session.apply();
+        QVERIFY(waitForOperation(session));
+        QVERIFY(session.isStopped());
+        QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
+        QCOMPARE(session.status(), QStringLiteral("Conflict in 1 file — resolve and continue."));
+        QCOMPARE(session.remainingTodo().size(), 2);
+        QAbstractItemModelTester tester(session.remainingTodoModel());
+        QVERIFY(session.remainingTodoModel()->moveRow(1, 0));
+
+        if (action == QLatin1String("abort")) {
+            session.abortConflictedRebase();
+        } else {
+            if (action == QLatin1String("continue")) {
+                repo.write(QStringLiteral("shared.txt"), "second\n");
+                session.refreshConflictedFiles();
+                QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
+                repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
+                session.refreshConflictedFiles();
+                QCOMPARE(session.conflictedFiles(), QStringList());
+                session.continueAfterConflict();
+            } else {
+                session.skipConflictedCommit();
+            }
+        }
+        QVERIFY(waitForOperation(session));
+        QVERIFY(!session.isStopped());
+        QCOMPARE(repo.subjects(session.baseHash() + QStringLiteral("..HEAD")).mid(0), expected);
+        if (action == QLatin1String("abort")) {
+            QCOMPARE(repo.head(), head);
+            QCOMPARE(session.status(), QStringLiteral("Rebase failed. Restored from backup."));
+            QVERIFY(session.lastOutcomeLog().endsWith(QLatin1String("\nAborted by user.\n")));
+        } else {
+            QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+        }
+    }
+
+    void continueThatCannotWriteKeepsTheStop() {
+        GitRepoFixture repo;
+        makeConflict(repo);
+        RebaseSession session;
+        session.load(repo.path());
+        session.setVerb(idOf(session, QStringLiteral("First change")), Verb::Drop);
+        session.apply();
+        QVERIFY(waitForOperation(session));
+        QVERIFY(session.isStopped());
+        const QString todo = repo.path() + QStringLiteral("/.git/rebase-merge/git-rebase-todo");
+        QFile::remove(todo);
+        QDir().mkpath(todo); // a folder where the file should be: no write can succeed
+        session.continueAfterConflict();
+        QVERIFY(waitForOperation(session));
+        QVERIFY(session.status().startsWith(QLatin1String("Continue failed: ")));
+        QVERIFY(session.isStopped());
+        QVERIFY(!session.isApplying());
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("failed"));
+        QVERIFY(session.lastOutcomeBackupRef().startsWith(QLatin1String("refs/tavrick-backup/")));
+        QDir().rmdir(todo);
+        session.abortConflictedRebase();
+        QVERIFY(waitForOperation(session));
+    }
+
+    void refusedStartTouchesNothing() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        repo.write(QStringLiteral("file2.txt"), "unsaved\n");
+        RebaseSession session;
+        session.load(repo.path());
+        session.movePlanItems({0}, 2);
+        session.apply();
+        QVERIFY(waitForOperation(session));
+        QCOMPARE(session.status(), QStringLiteral("Rebase did not start. Nothing was changed."));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("failed"));
+        QCOMPARE(repo.read(QStringLiteral("file2.txt")), QByteArray("unsaved\n"));
+    }
+
+    void operationStartedElsewhereIsLeftAlone() {
+        GitRepoFixture repo;
+        makeConflict(repo);
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                  QStringLiteral("side"), QStringLiteral("HEAD~3")});
+        repo.commitFile(QStringLiteral("shared.txt"), "side\n", QStringLiteral("Side"));
+        repo.commitFile(QStringLiteral("x.txt"), "x\n", QStringLiteral("X"));
+        repo.runner().runImpl({QStringLiteral("merge"), QStringLiteral("main")});
+        const QString head = repo.head();
+        RebaseSession session;
+        session.load(repo.path());
+        QCOMPARE(session.externalOperation(), QStringLiteral("a merge"));
+        QVERIFY(session.status().contains(QLatin1String("in the middle of a merge")));
+        session.apply();
+        QVERIFY(waitForOperation(session));
+        QVERIFY(session.status().startsWith(QLatin1String("Apply failed: Another git operation")));
+        QCOMPARE(session.lastOutcomeBackupRef(), QString());
+        QCOMPARE(repo.head(), head);
+        QVERIFY(QFile::exists(repo.path() + QStringLiteral("/.git/MERGE_HEAD")));
+    }
+};
+
+TAVRICK_TEST_MAIN_WITH_APP(QGuiApplication, TestRebaseSession)
+#include "tst_rebasesession.moc"

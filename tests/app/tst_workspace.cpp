@@ -1,0 +1,141 @@
+#include "GitRepoFixture.h"
+#include "TestEnvironment.h"
+#include "Workspace.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+QStringList storedPaths() {
+    return QSettings().value(QLatin1String(Workspace::storageKey)).toStringList();
+}
+
+QStringList openPaths(const Workspace& workspace) {
+    QStringList paths;
+    for (const RebaseSession* session : workspace.sessions())
+        paths.append(session->repoPath());
+    return paths;
+}
+} // namespace
+
+class TestWorkspace : public QObject {
+    Q_OBJECT
+
+    QString folder(const QString& name) {
+        const QString path = QDir::tempPath() + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        return path;
+    }
+
+private slots:
+    void init() { QSettings().remove(QLatin1String(Workspace::storageKey)); }
+
+    void startsEmptyWithoutWriting() {
+        Workspace workspace;
+        QVERIFY(workspace.sessions().isEmpty());
+        QCOMPARE(workspace.activeSession(), nullptr);
+        QVERIFY(!QSettings().contains(QLatin1String(Workspace::storageKey)));
+    }
+
+    void restoreDropsMissingFolders() {
+        const QString a = folder(QStringLiteral("A"));
+        const QString c = folder(QStringLiteral("C"));
+        QSettings().setValue(QLatin1String(Workspace::storageKey),
+                             QStringList{a, QDir::tempPath() + QStringLiteral("/B-missing"), c});
+        Workspace workspace;
+        QCOMPARE(openPaths(workspace), (QStringList{a, c}));
+        QCOMPARE(workspace.activeSession()->repoPath(), c);
+        QCOMPARE(storedPaths(), (QStringList{a, c}));
+        // Not repositories, but still tabs that say so.
+        QVERIFY(
+            workspace.sessions()[0]->status().startsWith(QLatin1String("Not a git repository.")));
+    }
+
+    void openingTwiceActivatesTheTab() {
+        GitRepoFixture repo;
+        repo.commitSeries(2);
+        const QString other = folder(QStringLiteral("other"));
+        Workspace workspace;
+        QAbstractItemModelTester tester(workspace.sessionModel());
+        workspace.openRepo(repo.path());
+        const QString first = workspace.activeSessionID();
+        QCOMPARE(workspace.activeSession()->plan().size(), 1);
+        workspace.openRepo(other);
+        QCOMPARE(workspace.sessions().size(), 2);
+        for (const QString& spelling :
+             {repo.path() + QLatin1Char('/'), repo.path() + QStringLiteral("/."),
+              repo.path() + QStringLiteral("/sub/..")}) {
+            workspace.openRepo(QUrl::fromLocalFile(spelling));
+            QCOMPARE(workspace.activeSessionID(), first);
+        }
+        QCOMPARE(workspace.sessions().size(), 2);
+        QCOMPARE(storedPaths(), (QStringList{repo.path(), other}));
+    }
+
+    void closingPicksTheNextTab_data() {
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("closed");
+        QTest::addColumn<QString>("expected"); // name of the active tab after, "" for none
+        QTest::newRow("active middle: the right one") << 1 << 1 << "C";
+        QTest::newRow("active last: the left one") << 2 << 2 << "B";
+        QTest::newRow("inactive: unchanged") << 0 << 2 << "A";
+    }
+    void closingPicksTheNextTab() {
+        QFETCH(int, active);
+        QFETCH(int, closed);
+        QFETCH(QString, expected);
+        Workspace workspace;
+        for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+            workspace.openRepo(folder(name));
+        workspace.setActiveSessionID(workspace.sessions()[active]->id());
+        workspace.close(workspace.sessions()[closed]->id());
+        QCOMPARE(workspace.activeSession()->repoName(), expected);
+        QCOMPARE(storedPaths().size(), 2);
+    }
+
+    void closingTheLastTab() {
+        Workspace workspace;
+        workspace.openRepo(folder(QStringLiteral("only")));
+        workspace.close(QStringLiteral("no-such-id"));
+        QCOMPARE(workspace.sessions().size(), 1);
+        workspace.close(workspace.activeSessionID());
+        QCOMPARE(workspace.activeSession(), nullptr);
+        QCOMPARE(workspace.activeSessionID(), QString());
+        QCOMPARE(storedPaths(), QStringList());
+    }
+
+    void closingAsksFirstWhenThePlanChanged() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        Workspace workspace;
+        workspace.openRepo(repo.path());
+        RebaseSession* session = workspace.activeSession();
+        session->movePlanItems({0}, 2);
+        QSignalSpy pending(&workspace, &Workspace::pendingCloseChanged);
+        workspace.requestClose(session->id());
+        QCOMPARE(workspace.pendingClose(), session);
+        QCOMPARE(workspace.sessions().size(), 1);
+        workspace.cancelPendingClose();
+        QCOMPARE(workspace.pendingClose(), nullptr);
+        workspace.requestClose(session->id());
+        workspace.confirmPendingClose();
+        QCOMPARE(workspace.pendingClose(), nullptr);
+        QVERIFY(workspace.sessions().isEmpty());
+        QCOMPARE(pending.count(), 4);
+    }
+
+    void pickerIsTheWindowsBusiness() {
+        Workspace workspace;
+        QSignalSpy requested(&workspace, &Workspace::folderPickerRequested);
+        workspace.openPicker();
+        QCOMPARE(requested.count(), 1);
+        QVERIFY(workspace.sessions().isEmpty());
+    }
+};
+
+TAVRICK_TEST_MAIN_WITH_APP(QGuiApplication, TestWorkspace)
+#include "tst_workspace.moc"
