@@ -483,7 +483,14 @@ void RebaseSession::abortConflictedRebase() {
 void RebaseSession::refreshConflictedFiles() {
     if (m_repoPath.isEmpty() || !m_activeRebase)
         return;
-    setConflictedFiles(RebaseEngine(GitRunner(m_repoPath)).unmergedFiles());
+    // Editing a file in the editor is how the user resolves it; no trip to a terminal for
+    // `git add` should be needed.
+    const RebaseEngine engine{GitRunner(m_repoPath)};
+    try {
+        engine.stageResolvedFiles();
+    } catch (const GitLaunchError&) {
+    }
+    setConflictedFiles(engine.unmergedFiles());
 }
 
 // Setters that notify only on a real change -------------------------------------------------

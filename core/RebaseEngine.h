@@ -59,6 +59,9 @@ public:
     // "a rebase", "a merge", "a cherry-pick" or "a revert" when git is in the middle of one.
     std::optional<QString> operationInProgress() const;
     QStringList unmergedFiles() const;
+    // Marks conflicted text files the user has finished editing (no conflict markers left)
+    // as resolved, as `git add` would; binary files and files with markers stay unmerged.
+    void stageResolvedFiles() const;
     std::optional<QString> readStoppedSha() const;
     std::optional<QList<PlanItem>> readRemainingTodo() const;
     void writeRemainingTodo(const QList<PlanItem>& items) const;

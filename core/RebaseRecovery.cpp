@@ -120,6 +120,31 @@ QStringList RebaseEngine::unmergedFiles() const {
     }
 }
 
+void RebaseEngine::stageResolvedFiles() const {
+    QStringList resolved;
+    for (const QString& path : unmergedFiles()) {
+        QFile file(layout().topLevel + QLatin1Char('/') + path);
+        if (!file.exists()) {
+            resolved.append(path); // the user settled a delete conflict by deleting it
+            continue;
+        }
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray content = file.readAll();
+        if (content.left(8000).contains('\0'))
+            continue; // git writes no markers into binary files: only git can tell
+        const bool hasMarkers = content.startsWith("<<<<<<< ") || content.contains("\n<<<<<<< ") ||
+                                content.contains("\n>>>>>>> ") || content.contains("\n=======\n");
+        if (!hasMarkers)
+            resolved.append(path);
+    }
+    if (!resolved.isEmpty())
+        GitRunner(layout().topLevel)
+            .runImpl(
+                QStringList{QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--")} +
+                resolved);
+}
+
 std::optional<QString> RebaseEngine::readStoppedSha() const {
     const std::optional<QString> text =
         readUtf8File(gitPath(QStringLiteral("rebase-merge/stopped-sha")));

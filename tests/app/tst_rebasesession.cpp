@@ -270,10 +270,10 @@ private slots:
             session.abortConflictedRebase();
         } else {
             if (action == QLatin1String("continue")) {
-                repo.write(QStringLiteral("shared.txt"), "second\n");
+                // Still marked up: refreshing changes nothing. Edited clean: resolved.
                 session.refreshConflictedFiles();
                 QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
-                repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
+                repo.write(QStringLiteral("shared.txt"), "second\n");
                 session.refreshConflictedFiles();
                 QCOMPARE(session.conflictedFiles(), QStringList());
                 session.continueAfterConflict();

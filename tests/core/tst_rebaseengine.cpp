@@ -579,6 +579,28 @@ private slots:
                  (QStringList{"now empty", "nothing to commit"}));
     }
 
+    void editedFilesCountAsResolved() {
+        GitRepoFixture repo;
+        repo.write(QStringLiteral("b.bin"), QByteArray("\0base", 5));
+        repo.commitFile(QStringLiteral("a.txt"), "base\n", QStringLiteral("Base"));
+        repo.write(QStringLiteral("b.bin"), QByteArray("\0first", 6));
+        repo.commitFile(QStringLiteral("a.txt"), "first\n", QStringLiteral("First"));
+        repo.write(QStringLiteral("b.bin"), QByteArray("\0second", 7));
+        repo.commitFile(QStringLiteral("a.txt"), "second\n", QStringLiteral("Second"));
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.conflictedFiles, (QStringList{"a.txt", "b.bin"}));
+
+        engine.stageResolvedFiles(); // markers still in a.txt
+        QCOMPARE(engine.unmergedFiles(), (QStringList{"a.txt", "b.bin"}));
+        repo.write(QStringLiteral("a.txt"), "second, by hand\n");
+        engine.stageResolvedFiles();
+        QCOMPARE(engine.unmergedFiles(), QStringList{QStringLiteral("b.bin")}); // only git knows
+        engine.abortConflict(*run.active);
+    }
+
     void linkedWorktreeSeesItsOwnRebase() {
         GitRepoFixture repo;
         repo.commitConflictingPair();
