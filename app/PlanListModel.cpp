@@ -39,6 +39,16 @@ QVariant PlanListModel::data(const QModelIndex& index, int role) const {
         return item.editPlan ? static_cast<int>(item.editPlan->buckets.size()) : 0;
     case NewMessageRole:
         return item.newMessage.value_or(QString());
+    case HasEditPlanRole:
+        return item.editPlan.has_value();
+    case BucketSubjectsRole: {
+        QStringList subjects;
+        if (item.editPlan) {
+            for (const Bucket& bucket : item.editPlan->buckets)
+                subjects.append(bucket.subject);
+        }
+        return subjects;
+    }
     default:
         return {};
     }
@@ -56,7 +66,9 @@ QHash<int, QByteArray> PlanListModel::roleNames() const {
             {AbsorbedCountRole, "absorbedCount"},
             {HunkCountRole, "hunkCount"},
             {BucketCountRole, "bucketCount"},
-            {NewMessageRole, "newMessage"}};
+            {NewMessageRole, "newMessage"},
+            {HasEditPlanRole, "hasEditPlan"},
+            {BucketSubjectsRole, "bucketSubjects"}};
 }
 
 bool PlanListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,

@@ -28,6 +28,8 @@ public:
         HunkCountRole, // -1 while unknown
         BucketCountRole,
         NewMessageRole,
+        HasEditPlanRole,    // a split is set up, even one with no buckets yet
+        BucketSubjectsRole, // the split's commit subjects, in commit order
     };
     Q_ENUM(Role)
 

@@ -8,6 +8,8 @@
 #include <QJSEngine>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 struct ModeName {
     Preferences::EditorMode mode;
@@ -113,6 +115,16 @@ void Preferences::setDefaultDepth(qint64 depth) {
         return;
     m_defaultDepth = depth;
     emit defaultDepthChanged();
+}
+
+int Preferences::defaultDepthChoice() const {
+    const auto found = std::find(depthChoices.begin(), depthChoices.end(), m_defaultDepth);
+    return found == depthChoices.end() ? -1 : int(found - depthChoices.begin());
+}
+
+void Preferences::setDefaultDepthChoice(int index) {
+    if (index >= 0 && index < int(depthChoices.size()))
+        setDefaultDepth(depthChoices[size_t(index)]);
 }
 
 void Preferences::setCustomGitPath(const QString& path) {

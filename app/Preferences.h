@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <limits>
 
 class QJSEngine;
@@ -17,6 +18,10 @@ class Preferences : public QObject {
     QML_SINGLETON
     Q_PROPERTY(
         qint64 defaultDepth READ defaultDepth WRITE setDefaultDepth NOTIFY defaultDepthChanged)
+    // The depth as an index into depthChoices, so QML never handles allDepth: a JavaScript number
+    // cannot hold it exactly.
+    Q_PROPERTY(int defaultDepthChoice READ defaultDepthChoice WRITE setDefaultDepthChoice NOTIFY
+                   defaultDepthChanged)
     Q_PROPERTY(
         QString customGitPath READ customGitPath WRITE setCustomGitPath NOTIFY customGitPathChanged)
     Q_PROPERTY(EditorMode editorMode READ editorMode WRITE setEditorMode NOTIFY editorModeChanged)
@@ -32,6 +37,8 @@ public:
     static constexpr qint64 initialDefaultDepth = 12;
     // "All": the whole history.
     static constexpr qint64 allDepth = std::numeric_limits<qint64>::max();
+    // The depths the preferences window offers, in its order.
+    static constexpr std::array<qint64, 5> depthChoices{12, 25, 50, 100, allDepth};
 
     static constexpr auto defaultDepthKey = "Tavrick.defaultDepth";
     static constexpr auto editorModeKey = "Tavrick.editorMode";
@@ -43,6 +50,10 @@ public:
 
     qint64 defaultDepth() const { return m_defaultDepth; }
     void setDefaultDepth(qint64 depth);
+    // -1 when the stored depth is none of the choices.
+    int defaultDepthChoice() const;
+    // An index out of range changes nothing.
+    void setDefaultDepthChoice(int index);
     QString customGitPath() const { return m_customGitPath; }
     void setCustomGitPath(const QString& path);
     EditorMode editorMode() const { return m_editorMode; }

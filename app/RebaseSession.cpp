@@ -113,6 +113,8 @@ QString RebaseSession::status() const {
 QString RebaseSession::lastOutcomeKind() const {
     if (!m_lastOutcome)
         return {};
+    if (m_lastOutcomeChangedNothing)
+        return QStringLiteral("refused");
     switch (m_lastOutcome->kind) {
     case RebaseOutcome::Kind::Success:
         return QStringLiteral("success");
@@ -365,6 +367,7 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
                                     const QString& errorPrefix) {
     if (!result.outcome) {
         setActionMessage(errorPrefix + result.error);
+        m_lastOutcomeChangedNothing = true;
         setLastOutcome(RebaseOutcome{RebaseOutcome::Kind::Failed,
                                      {},
                                      result.error,
@@ -377,6 +380,7 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
     }
 
     const RebaseOutcome& outcome = *result.outcome;
+    m_lastOutcomeChangedNothing = outcome.kind == RebaseOutcome::Kind::Failed && !result.restored;
     setLastOutcome(outcome);
     if (outcome.kind == RebaseOutcome::Kind::Conflicted) {
         setActiveRebase(result.active);
@@ -556,8 +560,6 @@ void RebaseSession::refreshStatus() {
 }
 
 void RebaseSession::setLastOutcome(const std::optional<RebaseOutcome>& outcome) {
-    if (m_lastOutcome == outcome)
-        return;
     m_lastOutcome = outcome;
     emit lastOutcomeChanged();
 }

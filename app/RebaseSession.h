@@ -71,6 +71,7 @@ public:
     QString actionMessageText() const { return m_actionMessage.value_or(QString()); }
     QString status() const;
     const std::optional<RebaseOutcome>& lastOutcome() const { return m_lastOutcome; }
+    // "success", "failed", "conflicted", or "refused" for a failure that changed nothing.
     bool hasLastOutcome() const { return m_lastOutcome.has_value(); }
     QString lastOutcomeKind() const;
     QString lastOutcomeLog() const { return m_lastOutcome ? m_lastOutcome->log : QString(); }
@@ -184,6 +185,8 @@ private:
     bool m_isApplying = false;
     std::optional<QString> m_actionMessage;
     std::optional<RebaseOutcome> m_lastOutcome;
+    // A failed run that git refused, or that never reached git: nothing needed rolling back.
+    bool m_lastOutcomeChangedNothing = false;
     qint64 m_requestedDepth;
     std::optional<QString> m_customBase;
     qint64 m_totalNonMergeCount = 0;

@@ -1,18 +1,20 @@
+#include "BuildInfo.h"
+#include "TavrickApp.h"
+
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickStyle>
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Tavrick"));
     QGuiApplication::setApplicationName(QStringLiteral("Tavrick"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrick"));
+    QGuiApplication::setApplicationVersion(BuildInfo::version());
+    QGuiApplication::setDesktopFileName(QStringLiteral("tavrick"));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
+    TavrickApp tavrick;
+    if (!tavrick.start())
+        return 1;
     return QGuiApplication::exec();
 }

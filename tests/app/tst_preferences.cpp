@@ -258,6 +258,35 @@ private slots:
                  qPrintable(fileName));
     }
 
+    void depthChoice_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("stored");
+
+        QTest::newRow("first") << 0 << QStringLiteral("12");
+        QTest::newRow("100") << 3 << QStringLiteral("100");
+        QTest::newRow("All") << 4 << QStringLiteral("9223372036854775807");
+    }
+    void depthChoice() {
+        QFETCH(int, index);
+        QFETCH(QString, stored);
+
+        prefs().setDefaultDepth(30);
+        QCOMPARE(prefs().defaultDepthChoice(), -1);
+        QSignalSpy changed(&prefs(), &Preferences::defaultDepthChanged);
+        prefs().setDefaultDepthChoice(index);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(QSettings().value(QLatin1String(Preferences::defaultDepthKey)).toString(), stored);
+
+        // Out of range, as QML may pass: nothing changes.
+        prefs().setDefaultDepthChoice(-1);
+        prefs().setDefaultDepthChoice(int(Preferences::depthChoices.size()));
+        QCOMPARE(changed.count(), 1);
+
+        prefs().reload();
+        QCOMPARE(prefs().defaultDepthChoice(), index);
+        QCOMPARE(QString::number(prefs().defaultDepth()), stored);
+    }
+
     void customGitPathDrivesTheResolvedGit() {
         prefs().setCustomGitPath(m_executable);
         QCOMPARE(Preferences::resolvedGitPath(), m_executable);

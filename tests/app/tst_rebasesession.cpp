@@ -310,7 +310,7 @@ private slots:
         QVERIFY(session.status().startsWith(QLatin1String("Continue failed: ")));
         QVERIFY(session.isStopped());
         QVERIFY(!session.isApplying());
-        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("failed"));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("refused"));
         QVERIFY(session.lastOutcomeBackupRef().startsWith(QLatin1String("refs/tavrick-backup/")));
         QDir().rmdir(todo);
         session.abortConflictedRebase();
@@ -327,7 +327,7 @@ private slots:
         session.apply();
         QVERIFY(waitForOperation(session));
         QCOMPARE(session.status(), QStringLiteral("Rebase did not start. Nothing was changed."));
-        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("failed"));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("refused"));
         QCOMPARE(repo.read(QStringLiteral("file2.txt")), QByteArray("unsaved\n"));
     }
 

@@ -106,6 +106,13 @@ private slots:
                  QStringLiteral("rebase --continue → exit 1\nerror: nope\n"));
         QCOMPARE(format({QStringLiteral("out\n"), QStringLiteral("err"), 128}, QStringLiteral("x")),
                  QStringLiteral("x → exit 128\nout\nerr\n"));
+        // What git draws for a terminal reads as the terminal would show it.
+        QCOMPARE(format({QString(),
+                         QStringLiteral(
+                             "Rebasing (1/2)\rRebasing (2/2)\r\x1b[KSuccessfully rebased.\r\n"),
+                         0},
+                        QStringLiteral("rebase -i")),
+                 QStringLiteral("rebase -i → exit 0\nSuccessfully rebased.\n"));
     }
 
     void cleanupRemovesOnlyItsFiles() {

@@ -1,11 +1,139 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
+import Tavrick.App
+import Tavrick.Ui
 
 ApplicationWindow {
-    width: 1100
-    height: 720
+    id: window
+
+    required property Workspace workspace
+    readonly property RebaseSession activeSession: workspace.activeSession
+
+    width: 1180
+    height: 760
     minimumWidth: 900
     minimumHeight: 600
     visible: true
     title: "Tavrick"
+    color: Theme.windowBackground
+
+    menuBar: MenuBar {
+        Menu {
+            title: qsTr("&File")
+            Action {
+                text: "Open Repo…"
+                shortcut: StandardKey.Open
+                onTriggered: window.workspace.openPicker()
+            }
+            Action {
+                text: "Close Tab"
+                shortcut: StandardKey.Close
+                enabled: window.workspace.activeSessionID !== ""
+                onTriggered: window.workspace.requestClose(window.workspace.activeSessionID)
+            }
+            MenuSeparator {}
+            Action {
+                text: qsTr("&Quit")
+                shortcut: StandardKey.Quit
+                onTriggered: Qt.quit()
+            }
+        }
+        Menu {
+            title: qsTr("&Edit")
+            Action {
+                text: "Preferences…"
+                shortcut: "Ctrl+,"
+                onTriggered: preferencesWindow.showAndActivate()
+            }
+        }
+        Menu {
+            title: qsTr("&Help")
+            Action {
+                text: "About Tavrick"
+                onTriggered: aboutDialog.open()
+            }
+            Action {
+                text: "Check for Updates…"
+                enabled: updater.canCheckForUpdates
+                onTriggered: updateDialog.check()
+            }
+        }
+    }
+
+    // Ctrl+W in the preferences window closes that window; here it closes the active tab.
+    Updater { id: updater }
+    PreferencesWindow { id: preferencesWindow }
+    UpdateDialog {
+        id: updateDialog
+        updater: updater
+    }
+
+    Dialog {
+        id: aboutDialog
+        anchors.centerIn: parent
+        modal: true
+        title: "About Tavrick"
+        standardButtons: Dialog.Ok
+        Column {
+            spacing: 8
+            Label {
+                text: "Tavrick " + Qt.application.version
+                font.pixelSize: Theme.title3Size
+                font.weight: Font.DemiBold
+            }
+            Label {
+                width: 360
+                wrapMode: Text.WordWrap
+                color: Theme.secondary
+                text: "Rewrite the recent history of a git branch, safely: reorder, reword, squash, drop and split commits, with a backup ref before every rebase."
+            }
+        }
+    }
+
+    header: ToolBar {
+        contentHeight: 40
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            ToolButton {
+                text: "Open Repo…"
+                icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/folder.svg"
+                display: AbstractButton.TextBesideIcon
+                onClicked: window.workspace.openPicker()
+            }
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            ResetButton {
+                session: window.activeSession
+            }
+            ApplyButton {
+                session: window.activeSession
+                onConfirmRequested: contentView.showConfirm = true
+            }
+        }
+    }
+
+    ContentView {
+        id: contentView
+        anchors.fill: parent
+        workspace: window.workspace
+    }
+
+    FolderDialog {
+        id: folderDialog
+        title: "Pick a git repository."
+        acceptLabel: "Open"
+        onAccepted: window.workspace.openRepo(selectedFolder)
+    }
+
+    Connections {
+        target: window.workspace
+        function onFolderPickerRequested() { folderDialog.open() }
+    }
 }

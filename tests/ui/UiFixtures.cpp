@@ -1,0 +1,88 @@
+#include "UiFixtures.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QSettings>
+
+GitRepoFixture& UiFixtures::newRepo() {
+    m_repos.push_back(std::make_unique<GitRepoFixture>());
+    return *m_repos.back();
+}
+
+QString UiFixtures::makeRepo(int count) {
+    GitRepoFixture& repo = newRepo();
+    repo.commitSeries(count);
+    return repo.path();
+}
+
+QString UiFixtures::makeMixedRepo() {
+    GitRepoFixture& repo = newRepo();
+    QByteArray lines;
+    for (int i = 1; i <= 30; ++i)
+        lines += QByteArray::number(i) + '\n';
+    repo.commitFile(QStringLiteral("notes.txt"), lines, QStringLiteral("Add notes"));
+    QByteArray changed = lines;
+    changed.replace("5\n", "five\n").replace("25\n", "twenty-five\n");
+    repo.commitFile(QStringLiteral("notes.txt"), changed, QStringLiteral("Spell out two numbers"));
+    repo.commitFile(QStringLiteral("logo.bin"), QByteArray("\0\1\2\3", 4),
+                    QStringLiteral("Add a logo"));
+    repo.commitFile(QStringLiteral("readme.txt"), "Read me\n", QStringLiteral("Add a readme"));
+    repo.commitFile(QStringLiteral("notes.txt"), changed + "31\n", QStringLiteral("One more note"));
+    return repo.path();
+}
+
+QString UiFixtures::makeConflictRepo(int laterCount) {
+    GitRepoFixture& repo = newRepo();
+    const std::pair<QByteArray, QString> steps[] = {{"base\n", QStringLiteral("Base")},
+                                                    {"first\n", QStringLiteral("First change")},
+                                                    {"second\n", QStringLiteral("Second change")}};
+    for (const auto& [content, subject] : steps) {
+        repo.write(QStringLiteral("shared.txt"), content);
+        repo.write(QStringLiteral("notes.txt"), content);
+        repo.commit(subject);
+    }
+    repo.commitSeries(laterCount, QStringLiteral("Later"));
+    return repo.path();
+}
+
+Workspace* UiFixtures::newWorkspace() {
+    QSettings().remove(QLatin1String(Workspace::storageKey));
+    m_workspaces.push_back(std::make_unique<Workspace>());
+    // Returned to QML without a parent, it would be the garbage collector's to delete.
+    QQmlEngine::setObjectOwnership(m_workspaces.back().get(), QQmlEngine::CppOwnership);
+    return m_workspaces.back().get();
+}
+
+QString UiFixtures::git(const QString& repoPath, const QStringList& args) {
+    return GitRunner(repoPath).runImpl(args).standardOutput;
+}
+
+void UiFixtures::writeFile(const QString& repoPath, const QString& relativePath,
+                           const QString& content) {
+    for (const auto& repo : m_repos) {
+        if (repo->path() == repoPath)
+            repo->write(relativePath, content.toUtf8());
+    }
+}
+
+QString UiFixtures::storedSetting(const QString& key) const {
+    return QSettings().value(key).toString();
+}
+
+void UiFixtures::setEditPlan(RebaseSession* session, const QString& id,
+                             const QStringList& subjects) {
+    EditPlan plan;
+    for (const QString& subject : subjects)
+        plan.buckets.append(Bucket{QUuid::createUuid(), subject, {}});
+    session->setEditPlan(id, plan);
+}
+
+QString UiFixtures::clipboardText() const {
+    return QGuiApplication::clipboard()->text();
+}
+
+void UiFixtures::reset() {
+    m_workspaces.clear();
+    m_repos.clear();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "GitRepoFixture.h"
+#include "Workspace.h"
+
+#include <QObject>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+// What the QML tests need from C++: repositories built on the spot and workspaces over them.
+// Exposed to every test file as the context property `fixtures`.
+class UiFixtures : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // A repository with `count` commits "Commit 1" … each adding its own file; returns its path.
+    Q_INVOKABLE QString makeRepo(int count);
+    // A repository whose commits exercise every row: hunks, a binary file, a rename.
+    Q_INVOKABLE QString makeMixedRepo();
+    // "Base", "First change", "Second change" (each rewriting the one line of shared.txt and
+    // of notes.txt), then "Later 1" …: dropping "First change" stops on two conflicted files.
+    Q_INVOKABLE QString makeConflictRepo(int laterCount);
+    // A new workspace with nothing remembered; owned by the fixtures.
+    Q_INVOKABLE Workspace* newWorkspace();
+    Q_INVOKABLE QString git(const QString& repoPath, const QStringList& args);
+    Q_INVOKABLE void writeFile(const QString& repoPath, const QString& relativePath,
+                               const QString& content);
+    // The settings store's value under `key` as text, as the settings file holds it.
+    Q_INVOKABLE QString storedSetting(const QString& key) const;
+    // What the copy buttons put on the clipboard.
+    Q_INVOKABLE QString clipboardText() const;
+    // Splits the edit row `id` into commits with these subjects, as the split sheet would.
+    Q_INVOKABLE void setEditPlan(RebaseSession* session, const QString& id,
+                                 const QStringList& subjects);
+    // Forgets every workspace and repository made so far.
+    Q_INVOKABLE void reset();
+
+private:
+    GitRepoFixture& newRepo();
+
+    std::vector<std::unique_ptr<GitRepoFixture>> m_repos;
+    std::vector<std::unique_ptr<Workspace>> m_workspaces;
+};

@@ -1,0 +1,262 @@
+import QtQuick
+import QtTest
+import Tavrick.Ui
+
+// The commit list over real sessions: rows, drag and keyboard reordering, the verb and
+// context menus, split previews and the empty state.
+Item {
+    id: root
+    width: 700
+    height: 600
+
+    Component {
+        id: listComponent
+        CommitList {
+            anchors.fill: parent
+        }
+    }
+
+    SignalSpy {
+        id: openSpy
+        signalName: "openRepoRequested"
+    }
+
+    TestCase {
+        name: "CommitList"
+        when: windowShown
+
+        // Menus are not children of any item, so look through `data` too.
+        function findNamed(object, name) {
+            if (object.objectName === name)
+                return object
+            const kids = object.data !== undefined ? object.data : []
+            for (let i = 0; i < kids.length; ++i) {
+                const found = findNamed(kids[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function menuItem(menu, name) {
+            for (let i = 0; i < menu.count; ++i) {
+                if (menu.itemAt(i).objectName === name)
+                    return menu.itemAt(i)
+            }
+            return null
+        }
+
+        function openList(repoPath) {
+            const workspace = fixtures.newWorkspace()
+            workspace.openRepo("file://" + repoPath)
+            const session = workspace.activeSession
+            verify(session !== null)
+            const view = createTemporaryObject(listComponent, root, { session: session })
+            const list = findNamed(view, "commitListView")
+            tryVerify(() => list.count === session.plan.count && list.itemAtIndex(0) !== null)
+            return { session: session, view: view, list: list }
+        }
+        function row(list, index) {
+            list.positionViewAtIndex(index, ListView.Contain)
+            tryVerify(() => list.itemAtIndex(index) !== null)
+            return list.itemAtIndex(index)
+        }
+        function planIds(session) {
+            const ids = []
+            for (let i = 0; i < session.plan.count; ++i)
+                ids.push(session.plan.get(i).commitId)
+            return ids
+        }
+        function openVerbMenu(view, list, index) {
+            const chip = findNamed(row(list, index), "verbChip")
+            mouseClick(chip)
+            const menu = findNamed(view, "verbMenu")
+            tryVerify(() => menu.opened)
+            return menu
+        }
+        // Presses the row's grip and drags it by `dy` in small steps, as a hand would.
+        function dragRow(list, index, dy) {
+            const grip = findNamed(row(list, index), "grip")
+            const start = grip.mapToItem(list, grip.width / 2, grip.height / 2)
+            mousePress(list, start.x, start.y)
+            const steps = Math.ceil(Math.abs(dy) / 4)
+            for (let i = 1; i <= steps; ++i) {
+                mouseMove(list, start.x, start.y + dy * i / steps)
+                wait(10)
+            }
+            mouseRelease(list, start.x, start.y + dy)
+            wait(150) // let the displaced rows settle
+        }
+
+        function test_rowsFollowThePlan() {
+            const t = openList(fixtures.makeRepo(5))
+            compare(t.list.count, 4)
+            const subjects = []
+            for (let i = 0; i < 4; ++i) {
+                const item = row(t.list, i)
+                compare(findNamed(item, "subjectLabel").text, t.session.plan.get(i).subject)
+                subjects.push(findNamed(item, "subjectLabel").text)
+            }
+            compare(subjects.slice().sort(), ["Commit 2", "Commit 3", "Commit 4", "Commit 5"])
+            compare(findNamed(t.view, "depthLabel").text, "4 commits")
+            compare(findNamed(t.view, "branchBadge").text, t.session.branch)
+            verify(!findNamed(t.view, "commitListEmptyState").visible)
+        }
+
+        function test_dragReordersAndDragBackRestores() {
+            const t = openList(fixtures.makeRepo(5))
+            const before = planIds(t.session)
+            const rowHeight = row(t.list, 0).height
+
+            dragRow(t.list, 0, rowHeight * 1.2)
+            compare(planIds(t.session), [before[1], before[0], before[2], before[3]])
+            verify(t.session.hasChanges)
+            // The lifted row is back in its delegate.
+            compare(findNamed(row(t.list, 1), "rowContent").parent, row(t.list, 1))
+
+            dragRow(t.list, 1, -rowHeight * 1.2)
+            compare(planIds(t.session), before)
+            verify(!t.session.hasChanges)
+        }
+
+        function test_dragAcrossSeveralRows() {
+            // A drag across several rows lands the row where it is dropped.
+            const t = openList(fixtures.makeRepo(6))
+            const before = planIds(t.session)
+            dragRow(t.list, 4, -(row(t.list, 0).height + 1) * 3.2)
+            compare(planIds(t.session), [before[0], before[4], before[1], before[2], before[3]])
+        }
+
+        function test_editNeedsTwoHunks_data() {
+            return [
+                { tag: "one hunk", subject: "Add a readme", enabled: false },
+                { tag: "two hunks", subject: "Spell out two numbers", enabled: true },
+            ]
+        }
+        function test_editNeedsTwoHunks(data) {
+            const t = openList(fixtures.makeMixedRepo())
+            let index = -1
+            for (let i = 0; i < t.session.plan.count; ++i) {
+                if (t.session.plan.get(i).subject === data.subject)
+                    index = i
+            }
+            verify(index >= 0)
+            tryVerify(() => t.session.plan.get(index).hunkCount >= 0, 5000)
+            const menu = openVerbMenu(t.view, t.list, index)
+            const edit = menuItem(menu, "verbItem_edit")
+            compare(edit.enabled, data.enabled)
+            compare(edit.text.indexOf("Not available") >= 0, !data.enabled)
+            menu.close()
+        }
+
+        function test_choosingDropStrikesTheSubjectThrough() {
+            const t = openList(fixtures.makeRepo(4))
+            const menu = openVerbMenu(t.view, t.list, 1)
+            verify(menuItem(menu, "verbItem_pick").text.startsWith("✓"))
+            verify(!menuItem(menu, "sheetItem").visible)
+            mouseClick(menuItem(menu, "verbItem_drop"))
+            compare(t.session.plan.get(1).verb, "drop")
+            const subject = findNamed(row(t.list, 1), "subjectLabel")
+            verify(subject.font.strikeout)
+            verify(!findNamed(row(t.list, 0), "subjectLabel").font.strikeout)
+            compare(t.session.selectedID, t.session.plan.get(1).commitId)
+        }
+
+        function test_splitShowsItsCommitsUnderTheRow() {
+            const t = openList(fixtures.makeRepo(4))
+            const id = t.session.plan.get(0).commitId
+            t.session.setVerb(id, "edit")
+            t.session.closeSplitSheet()
+            verify(!findNamed(row(t.list, 0), "bucketRows").visible)
+            let menu = openVerbMenu(t.view, t.list, 0)
+            compare(menuItem(menu, "sheetItem").text, "Configure split…")
+            menu.close()
+
+            fixtures.setEditPlan(t.session, id, ["Parser", ""])
+            const item = row(t.list, 0)
+            verify(findNamed(item, "bucketRows").visible)
+            const subjects = []
+            for (let i = 0; i < 2; ++i) {
+                const label = findNamed(findNamed(item, "bucketRows").children[i], "bucketSubject")
+                subjects.push(label.text)
+            }
+            compare(subjects, ["Parser", "(unnamed commit)"])
+            menu = openVerbMenu(t.view, t.list, 0)
+            const sheet = menuItem(menu, "sheetItem")
+            compare(sheet.text, "Edit split…")
+            mouseClick(sheet)
+            compare(t.session.splitSheetCommitID, id)
+
+            // Leaving edit drops the split and its rows.
+            t.session.setVerb(id, "pick")
+            verify(!findNamed(row(t.list, 0), "bucketRows").visible)
+        }
+
+        function test_keyboard() {
+            const t = openList(fixtures.makeRepo(5))
+            const ids = planIds(t.session)
+            mouseClick(findNamed(row(t.list, 0), "subjectLabel"))
+            compare(t.session.selectedID, ids[0])
+            verify(t.list.activeFocus)
+
+            keyClick(Qt.Key_Down)
+            compare(t.session.selectedID, ids[1])
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up)
+            compare(t.session.selectedID, ids[0])
+
+            keyClick(Qt.Key_Down, Qt.AltModifier)
+            compare(planIds(t.session), [ids[1], ids[0], ids[2], ids[3]])
+            compare(t.session.selectedID, ids[0])
+            keyClick(Qt.Key_Up, Qt.ControlModifier)
+            compare(planIds(t.session), ids)
+
+            keyClick(Qt.Key_Space)
+            const menu = findNamed(t.view, "verbMenu")
+            tryVerify(() => menu.opened)
+            menu.close()
+            tryVerify(() => !menu.opened)
+            verify(t.list.activeFocus)
+
+            keyClick(Qt.Key_Menu)
+            const context = findNamed(t.view, "rowContextMenu")
+            tryVerify(() => context.opened)
+            verify(menuItem(context, "useAsBaseItem").enabled)
+            context.close()
+        }
+
+        function test_useAsBaseIsOffOnTheLastRow() {
+            const t = openList(fixtures.makeRepo(5))
+            const context = findNamed(t.view, "rowContextMenu")
+            const last = row(t.list, 3)
+            mouseClick(last, last.width / 2, last.height / 2, Qt.RightButton)
+            tryVerify(() => context.opened)
+            verify(!menuItem(context, "useAsBaseItem").enabled)
+            context.close()
+            tryVerify(() => !context.opened)
+
+            const first = row(t.list, 1)
+            const id = t.session.plan.get(1).commitId
+            mouseClick(first, first.width / 2, first.height / 2, Qt.RightButton)
+            tryVerify(() => context.opened)
+            mouseClick(menuItem(context, "useAsBaseItem"))
+            compare(t.session.customBase, id)
+            tryCompare(t.session.plan, "count", 2)
+            compare(findNamed(t.view, "depthLabel").text, "2 commits from " + id.substring(0, 7))
+        }
+
+        function test_emptyState() {
+            const workspace = fixtures.newWorkspace()
+            workspace.openRepo("file://" + fixtures.makeRepo(2))
+            const session = workspace.activeSession
+            session.load("/nonexistent/repo", 12)
+            compare(session.plan.count, 0)
+            const view = createTemporaryObject(listComponent, root, { session: session })
+            verify(findNamed(view, "commitListEmptyState").visible)
+            verify(!findNamed(view, "commitListView").parent.visible)
+            openSpy.target = view
+            openSpy.clear()
+            mouseClick(findNamed(view, "listOpenRepoButton"))
+            compare(openSpy.count, 1)
+        }
+    }
+}

@@ -1,0 +1,150 @@
+import QtQuick
+import QtTest
+import Tavrick.Ui
+import Tavrick.App
+
+// The main window's frame: empty state, tabs, toolbar buttons and the close confirmation.
+Item {
+    id: root
+    width: 1100
+    height: 700
+
+    Component {
+        id: contentComponent
+        ContentView {
+            anchors.fill: parent
+        }
+    }
+    Component {
+        id: buttonsComponent
+        Row {
+            property alias apply: applyButton
+            property alias reset: resetButton
+            property RebaseSession session
+            ApplyButton { id: applyButton; session: parent.session }
+            ResetButton { id: resetButton; session: parent.session }
+        }
+    }
+
+    TestCase {
+        name: "Shell"
+        when: windowShown
+
+        // Walks items and the popups they hold (a popup is data, not a child item).
+        function findNamed(object, name) {
+            if (!object)
+                return null
+            if (object.objectName === name)
+                return object
+            const parts = object.data !== undefined ? Array.from(object.data) : []
+            if (object.opened !== undefined) // a popup
+                parts.push(object.contentItem, object.header, object.footer)
+            for (const part of parts) {
+                const found = findNamed(part, name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function tabStrip(view) {
+            for (let i = 0; i < view.children[0].children.length; ++i) {
+                const child = view.children[0].children[i]
+                if (child.barHeight !== undefined)
+                    return child
+            }
+            return null
+        }
+
+        function test_emptyStateAndTabs() {
+            const workspace = fixtures.newWorkspace()
+            const view = createTemporaryObject(contentComponent, root, { workspace: workspace })
+            verify(findNamed(view, "emptyOpenButton") !== null)
+            verify(!tabStrip(view).visible)
+
+            workspace.openRepo("file://" + fixtures.makeRepo(3))
+            tryVerify(() => findNamed(view, "emptyOpenButton") === null)
+            verify(!tabStrip(view).visible)
+
+            workspace.openRepo("file://" + fixtures.makeRepo(2))
+            verify(tabStrip(view).visible)
+            compare(tabStrip(view).height, 42)
+        }
+
+        function test_closeButtonsShowOnActiveOrHoveredTab() {
+            const workspace = fixtures.newWorkspace()
+            const first = fixtures.makeRepo(2)
+            const second = fixtures.makeRepo(2)
+            workspace.openRepo("file://" + first)
+            workspace.openRepo("file://" + second)
+            const view = createTemporaryObject(contentComponent, root, { workspace: workspace })
+            const names = first.split("/").pop()
+            const inactive = findNamed(view, "tab_" + names)
+            const active = findNamed(view, "tab_" + second.split("/").pop())
+            verify(active.active && active.showsClose)
+            verify(!inactive.active && !inactive.showsClose)
+            mouseMove(inactive, inactive.width / 2, inactive.height / 2)
+            tryVerify(() => inactive.showsClose)
+            // Its close button closes its own session, not the active one.
+            const closeButton = findNamed(inactive, "closeTabButton")
+            mouseClick(closeButton)
+            compare(workspace.sessions.count, 1)
+            compare(workspace.activeSession.repoPath, second)
+        }
+
+        function test_toolbarButtons() {
+            const none = createTemporaryObject(buttonsComponent, root, { session: null })
+            verify(!none.apply.enabled && !none.reset.enabled)
+            compare(none.apply.helpText, "Open a repo first")
+            compare(none.reset.helpText, "Open a repo first")
+
+            const workspace = fixtures.newWorkspace()
+            workspace.openRepo("file://" + fixtures.makeRepo(4))
+            const session = workspace.activeSession
+            const buttons = createTemporaryObject(buttonsComponent, root, { session: session })
+            verify(!buttons.apply.enabled)
+            compare(buttons.apply.helpText, "Reorder a commit or change a verb to enable")
+            compare(buttons.reset.helpText, "Nothing to reset")
+            verify(buttons.apply.icon.source.toString().endsWith("checkmark.seal.svg"))
+
+            session.plan.moveRow(0, 1)
+            verify(buttons.apply.enabled && buttons.reset.enabled)
+            compare(buttons.apply.helpText, "Apply rebase (Ctrl+Return)")
+            compare(buttons.reset.helpText, "Discard pending plan edits")
+            verify(buttons.apply.icon.source.toString().endsWith("checkmark.seal.fill.svg"))
+            const spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"confirmRequested\" }", root)
+            spy.target = buttons.apply
+            buttons.apply.forceActiveFocus()
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(spy.count, 1)
+
+            // Reset asks first; Discard reloads the plan from git.
+            mouseClick(buttons.reset)
+            const dialog = findNamed(buttons.reset, "resetDialog")
+            tryVerify(() => dialog.opened)
+            mouseClick(findNamed(dialog.footer, "discardButton"))
+            tryVerify(() => !session.hasChanges)
+        }
+
+        function test_closeConfirmation() {
+            const workspace = fixtures.newWorkspace()
+            workspace.openRepo("file://" + fixtures.makeRepo(3))
+            const view = createTemporaryObject(contentComponent, root, { workspace: workspace })
+            const session = workspace.activeSession
+            session.plan.moveRow(0, 1)
+            workspace.requestClose(session.id)
+            const dialog = findNamed(view, "closeDialog")
+            tryVerify(() => dialog.opened)
+            const message = findNamed(dialog.contentItem, "closeMessage")
+            compare(message.text, "\u201c" + session.repoName + "\u201d has pending plan edits — verb changes, reordering, configured splits, or reword messages. Closing will discard them. The repo's history won't be touched.")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => workspace.pendingClose === null)
+            compare(workspace.sessions.count, 1)
+
+            workspace.requestClose(session.id)
+            tryVerify(() => dialog.opened)
+            mouseClick(findNamed(dialog.footer, "discardButton"))
+            tryCompare(workspace.sessions, "count", 0)
+        }
+    }
+}

@@ -1,0 +1,402 @@
+#include "GitRepoFixture.h"
+#include "RebaseSession.h"
+#include "SplitSheetModel.h"
+#include "TestEnvironment.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+QByteArray numberedLines(int count) {
+    QByteArray lines;
+    for (int i = 1; i <= count; ++i)
+        lines += QByteArray::number(i) + '\n';
+    return lines;
+}
+
+// "Base", then "Three places" changing lines 3, 15 and 27 of a 30-line file (three hunks,
+// 1, 2 and 3 lines added, one removed each), then "Later".
+QString threeHunkCommit(GitRepoFixture& repo) {
+    const QByteArray lines = numberedLines(30);
+    repo.commitFile(QStringLiteral("notes.txt"), lines, QStringLiteral("Base"));
+    QByteArray changed = lines;
+    changed.replace("\n3\n", "\nthree\n")
+        .replace("\n15\n", "\nfifteen\nand a half\n")
+        .replace("\n27\n", "\ntwenty\nseven\n!\n");
+    const QString hash =
+        repo.commitFile(QStringLiteral("notes.txt"), changed, QStringLiteral("Three places"));
+    repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+    return hash;
+}
+
+QStringList hunkIDsOf(const GitRepoFixture& repo, const QString& hash) {
+    QStringList ids;
+    const ParsedDiff diff = HunkParser::parse(repo.git(
+        {QStringLiteral("show"), QStringLiteral("--patch"), QStringLiteral("--no-color"), hash}));
+    for (const Hunk& hunk : diff.allHunks())
+        ids.append(hunk.id());
+    return ids;
+}
+
+bool waitForLoad(const SplitSheetModel& sheet) {
+    return QTest::qWaitFor([&] { return !sheet.loading(); }, 30000);
+}
+
+QVariant hunkData(SplitSheetModel& sheet, int row, SplitHunkListModel::Role role) {
+    return sheet.hunkModel()->index(row).data(role);
+}
+
+QVariant bucketData(SplitSheetModel& sheet, int row, SplitBucketListModel::Role role) {
+    return sheet.bucketModel()->index(row).data(role);
+}
+
+QStringList choicesOf(SplitSheetModel& sheet) {
+    QStringList choices;
+    for (int row = 0; row < sheet.choiceModel()->rowCount(); ++row)
+        choices.append(sheet.choiceModel()->index(row).data().toString());
+    return choices;
+}
+
+QList<int> assignmentsOf(SplitSheetModel& sheet) {
+    QList<int> buckets;
+    for (int row = 0; row < sheet.hunkModel()->rowCount(); ++row)
+        buckets.append(hunkData(sheet, row, SplitHunkListModel::BucketIndexRole).toInt());
+    return buckets;
+}
+
+QList<bool> removableOf(SplitSheetModel& sheet) {
+    QList<bool> removable;
+    for (int row = 0; row < sheet.bucketCount(); ++row)
+        removable.append(bucketData(sheet, row, SplitBucketListModel::CanRemoveRole).toBool());
+    return removable;
+}
+
+QStringList subjectsOf(const EditPlan& plan) {
+    QStringList subjects;
+    for (const Bucket& bucket : plan.buckets)
+        subjects.append(bucket.subject);
+    return subjects;
+}
+
+// A session over `repo` with the sheet following it, both checked for model consistency.
+struct Harness {
+    explicit Harness(const GitRepoFixture& repo) {
+        session.load(repo.path());
+        sheet.setSession(&session);
+    }
+    const PlanItem& row(const QString& id) const {
+        return *std::find_if(session.plan().cbegin(), session.plan().cend(),
+                             [&](const PlanItem& item) { return item.id() == id; });
+    }
+    bool open(const QString& id) {
+        session.setVerb(id, Verb::Edit);
+        return sheet.loading() && waitForLoad(sheet);
+    }
+
+    RebaseSession session;
+    SplitSheetModel sheet;
+    QAbstractItemModelTester hunkTester{sheet.hunkModel()};
+    QAbstractItemModelTester bucketTester{sheet.bucketModel()};
+    QAbstractItemModelTester choiceTester{sheet.choiceModel()};
+};
+} // namespace
+
+class TestSplitSheetModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void freshSplitWalksTheStatusRules() {
+        GitRepoFixture repo;
+        const QString id = threeHunkCommit(repo);
+        Harness h(repo);
+        QVERIFY(!h.sheet.active());
+        QVERIFY(h.open(id));
+
+        QCOMPARE(h.sheet.planItemID(), id);
+        QCOMPARE(h.sheet.shortHash(), h.row(id).commit.shortHash);
+        QCOMPARE(h.sheet.commitSubject(), QStringLiteral("Three places"));
+        QVERIFY(!h.sheet.failed());
+        QCOMPARE(h.sheet.hunkTotal(), 3);
+        QCOMPARE(choicesOf(h.sheet), (QStringList{"Unassigned", "Bucket 1", "Bucket 2"}));
+        QCOMPARE(assignmentsOf(h.sheet), (QList<int>{-1, -1, -1}));
+        QCOMPARE(hunkData(h.sheet, 0, SplitHunkListModel::FilePathRole),
+                 QStringLiteral("notes.txt"));
+        QVERIFY(hunkData(h.sheet, 1, SplitHunkListModel::HunkHeaderRole)
+                    .toString()
+                    .startsWith(QLatin1String("@@ -12,7 +12,8 @@")));
+        QCOMPARE(hunkData(h.sheet, 2, SplitHunkListModel::AddedCountRole), 3);
+        QCOMPARE(hunkData(h.sheet, 2, SplitHunkListModel::RemovedCountRole), 1);
+        QCOMPARE(removableOf(h.sheet), (QList<bool>{false, false}));
+        QCOMPARE(bucketData(h.sheet, 1, SplitBucketListModel::SubjectRole), QString());
+
+        QSignalSpy summary(&h.sheet, &SplitSheetModel::summaryChanged);
+        const auto expect = [&](const QString& status) {
+            QCOMPARE(h.sheet.statusText(), status);
+            const bool valid = status == QLatin1String("All hunks assigned");
+            QCOMPARE(h.sheet.isValid(), valid);
+            QCOMPARE(h.sheet.statusKind(), valid ? SplitSheetModel::StatusKind::Valid
+                                                 : SplitSheetModel::StatusKind::Warning);
+        };
+        expect(QStringLiteral("3 hunks unassigned"));
+        h.sheet.assign(0, 0);
+        h.sheet.assign(1, 0);
+        expect(QStringLiteral("1 hunk unassigned"));
+        h.sheet.assign(2, 0);
+        expect(QStringLiteral("1 bucket empty"));
+        QCOMPARE(h.sheet.unassignedCount(), 0);
+        QCOMPARE(h.sheet.emptyBucketCount(), 1);
+        QCOMPARE(h.sheet.missingSubjectCount(), 2);
+        QCOMPARE(bucketData(h.sheet, 0, SplitBucketListModel::HunkCountRole), 3);
+        QCOMPARE(bucketData(h.sheet, 0, SplitBucketListModel::AddedLinesRole), 6);
+        QCOMPARE(bucketData(h.sheet, 0, SplitBucketListModel::RemovedLinesRole), 3);
+        h.sheet.assign(1, 1);
+        expect(QStringLiteral("2 buckets need a message"));
+        QCOMPARE(assignmentsOf(h.sheet), (QList<int>{0, 1, 0}));
+        QCOMPARE(bucketData(h.sheet, 1, SplitBucketListModel::AddedLinesRole), 2);
+        h.sheet.setSubject(0, QStringLiteral("First"));
+        expect(QStringLiteral("1 bucket needs a message"));
+        h.sheet.setSubject(1, QStringLiteral(" \t "));
+        expect(QStringLiteral("1 bucket needs a message"));
+        const int changes = static_cast<int>(summary.count());
+        h.sheet.assign(1, 1); // already there
+        h.sheet.setSubject(1, QStringLiteral(" \t "));
+        QCOMPARE(summary.count(), changes);
+        h.sheet.setSubject(1, QStringLiteral("\n"));
+        expect(QStringLiteral("All hunks assigned"));
+        h.sheet.assign(2, -1);
+        expect(QStringLiteral("1 hunk unassigned"));
+    }
+
+    void removingRenumbersAndUnassigns() {
+        GitRepoFixture repo;
+        const QString id = threeHunkCommit(repo);
+        Harness h(repo);
+        QVERIFY(h.open(id));
+        h.sheet.removeBucket(1);
+        QCOMPARE(h.sheet.bucketCount(), 2);
+
+        h.sheet.addBucket();
+        QCOMPARE(removableOf(h.sheet), (QList<bool>{true, true, true}));
+        QCOMPARE(h.sheet.statusText(), QStringLiteral("3 hunks unassigned"));
+        for (int hunk = 0; hunk < 3; ++hunk)
+            h.sheet.assign(hunk, hunk);
+        h.sheet.setSubject(1, QStringLiteral("Second"));
+        h.sheet.setSubject(2, QStringLiteral("Third"));
+        const QUuid third = h.sheet.buckets()[2].id;
+
+        h.sheet.removeBucket(1);
+        QCOMPARE(choicesOf(h.sheet), (QStringList{"Unassigned", "Bucket 1", "Bucket 2"}));
+        QCOMPARE(h.sheet.buckets()[1].id, third);
+        QCOMPARE(bucketData(h.sheet, 1, SplitBucketListModel::NumberRole), 2);
+        QCOMPARE(bucketData(h.sheet, 1, SplitBucketListModel::SubjectRole),
+                 QStringLiteral("Third"));
+        QCOMPARE(bucketData(h.sheet, 1, SplitBucketListModel::HunkCountRole), 1);
+        QCOMPARE(assignmentsOf(h.sheet), (QList<int>{0, -1, 1}));
+        QCOMPARE(removableOf(h.sheet), (QList<bool>{false, false}));
+        QCOMPARE(h.sheet.statusText(), QStringLiteral("1 hunk unassigned"));
+    }
+
+    void reopeningStartsFromTheSavedPlan() {
+        GitRepoFixture repo;
+        const QString id = threeHunkCommit(repo);
+        const QStringList hunks = hunkIDsOf(repo, id);
+        Harness h(repo);
+        h.session.setVerb(id, Verb::Edit);
+        QVERIFY(waitForLoad(h.sheet));
+        h.sheet.cancel();
+
+        const Bucket one{QUuid::createUuid(),
+                         QStringLiteral("One"),
+                         {hunks[0], hunks[1], QStringLiteral("notes.txt::+gone")}};
+        const Bucket two{QUuid::createUuid(), QStringLiteral(" Two "), {hunks[1]}};
+        const Bucket three{QUuid::createUuid(), QString(), {}};
+        h.session.setEditPlan(id, EditPlan{{one, two, three}});
+        h.session.openSplitSheet(id);
+        QVERIFY(h.sheet.loading());
+        QVERIFY(waitForLoad(h.sheet));
+
+        // A later bucket wins a hunk both list; unknown ids go, unlisted hunks stay open.
+        QCOMPARE(assignmentsOf(h.sheet), (QList<int>{0, 1, -1}));
+        const EditPlan reopened = h.sheet.buildPlan();
+        QCOMPARE(reopened.buckets.size(), 3);
+        QCOMPARE(reopened.buckets[0], (Bucket{one.id, one.subject, {hunks[0]}}));
+        QCOMPARE(reopened.buckets[1], two);
+        QCOMPARE(reopened.buckets[2], three);
+        QCOMPARE(removableOf(h.sheet), (QList<bool>{true, true, true}));
+    }
+
+    void saveHandsOverTheTypedPlanAndCancelKeepsTheRow() {
+        GitRepoFixture repo;
+        const QString id = threeHunkCommit(repo);
+        Harness h(repo);
+        QVERIFY(h.open(id));
+        h.sheet.assign(0, 0);
+        h.sheet.assign(1, 0);
+        h.sheet.assign(2, 1);
+        h.sheet.setSubject(0, QStringLiteral("  Leading and trailing \t"));
+        h.sheet.setSubject(1, QStringLiteral("Second\nline"));
+        const EditPlan built = h.sheet.buildPlan();
+        h.sheet.save();
+
+        QCOMPARE(h.session.splitSheetCommitID(), QString());
+        QCOMPARE(h.row(id).editPlan, built);
+        QCOMPARE(subjectsOf(*h.row(id).editPlan),
+                 (QStringList{"  Leading and trailing \t", "Second\nline"}));
+        QCOMPARE(h.row(id).editPlan->buckets[0].hunkIDs.size(), 2);
+        QVERIFY(!h.sheet.active());
+        QCOMPARE(h.sheet.bucketCount(), 0);
+        QCOMPARE(h.sheet.hunkModel()->rowCount(), 0);
+
+        // Edits after reopening vanish with Cancel; the verb and the saved plan stay.
+        h.session.openSplitSheet(id);
+        QVERIFY(waitForLoad(h.sheet));
+        h.sheet.addBucket();
+        h.sheet.setSubject(0, QStringLiteral("Changed"));
+        h.sheet.cancel();
+        QCOMPARE(h.row(id).verb, Verb::Edit);
+        QCOMPARE(h.row(id).editPlan, built);
+
+        // An invalid sheet does not save.
+        h.session.openSplitSheet(id);
+        QVERIFY(waitForLoad(h.sheet));
+        h.sheet.assign(0, -1);
+        h.sheet.save();
+        QCOMPARE(h.session.splitSheetCommitID(), id);
+        QCOMPARE(h.row(id).editPlan, built);
+    }
+
+    void binaryFilesAreListedButNotNeeded() {
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("my notes.txt"), numberedLines(30), QStringLiteral("Base"));
+        QByteArray changed = numberedLines(30);
+        changed.replace("\n3\n", "\nthree\n").replace("\n27\n", "\ntwenty-seven\n");
+        repo.write(QStringLiteral("my notes.txt"), changed);
+        repo.write(QStringLiteral("logo.bin"), QByteArray("\0\1\2\3", 4));
+        const QString id = repo.commit(QStringLiteral("Text and binary"));
+        Harness h(repo);
+        QVERIFY(h.open(id));
+
+        QCOMPARE(h.sheet.hunkTotal(), 2);
+        QCOMPARE(h.sheet.hunkModel()->rowCount(), 3);
+        QCOMPARE(hunkData(h.sheet, 0, SplitHunkListModel::IsBinaryRole), true);
+        QCOMPARE(hunkData(h.sheet, 0, SplitHunkListModel::FilePathRole),
+                 QStringLiteral("logo.bin"));
+        // git ends names with spaces with a tab in "+++ b/…"; the row shows the name alone.
+        QCOMPARE(hunkData(h.sheet, 1, SplitHunkListModel::FilePathRole),
+                 QStringLiteral("my notes.txt"));
+        QCOMPARE(hunkData(h.sheet, 1, SplitHunkListModel::IsBinaryRole), false);
+        QCOMPARE(h.sheet.statusText(), QStringLiteral("2 hunks unassigned"));
+
+        h.sheet.assign(0, 0); // the binary row takes no bucket
+        QCOMPARE(hunkData(h.sheet, 0, SplitHunkListModel::BucketIndexRole), QVariant());
+        h.sheet.assign(1, 0);
+        h.sheet.assign(2, 1);
+        h.sheet.setSubject(0, QStringLiteral("Three"));
+        h.sheet.setSubject(1, QStringLiteral("Twenty-seven"));
+        QVERIFY(h.sheet.isValid());
+    }
+
+    void commitsWithoutHunksHaveNothingToSplit_data() {
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("empty commit") << false;
+        QTest::newRow("binary only") << true;
+    }
+    void commitsWithoutHunksHaveNothingToSplit() {
+        QFETCH(bool, binary);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Base"));
+        if (binary)
+            repo.write(QStringLiteral("logo.bin"), QByteArray("\0\1", 2));
+        const QString id = repo.commit(QStringLiteral("No hunks"));
+        Harness h(repo);
+        QVERIFY(h.open(id));
+
+        QVERIFY(!h.sheet.failed());
+        QCOMPARE(h.sheet.hunkTotal(), 0);
+        QCOMPARE(h.sheet.hunkModel()->rowCount(), binary ? 1 : 0);
+        QCOMPARE(h.sheet.bucketCount(), 2);
+        QCOMPARE(h.sheet.statusText(), QStringLiteral("2 buckets empty"));
+        QVERIFY(!h.sheet.isValid());
+    }
+
+    void loadFailures_data() {
+        QTest::addColumn<bool>("rowGone");
+        QTest::newRow("git fails") << false;
+        QTest::newRow("row no longer in the plan") << true;
+    }
+    void loadFailures() {
+        QFETCH(bool, rowGone);
+        GitRepoFixture repo;
+        const QString id = threeHunkCommit(repo);
+        RebaseSession session;
+        session.load(repo.path());
+        session.setVerb(id, Verb::Edit);
+        if (rowGone) {
+            repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"),
+                      QStringLiteral("HEAD~2")});
+            session.load(repo.path());
+        } else {
+            QVERIFY(QDir(repo.path()).rename(QStringLiteral(".git"), QStringLiteral("moved")));
+        }
+        QCOMPARE(session.splitSheetCommitID(), id);
+
+        SplitSheetModel sheet;
+        sheet.setSession(&session);
+        // Until a diff arrives there is nothing to assign, so the sheet counts as valid; but
+        // it cannot be saved yet, or an existing split would be replaced by an empty one.
+        QCOMPARE(sheet.loading(), !rowGone);
+        QVERIFY(sheet.isValid());
+        if (!rowGone) {
+            sheet.save();
+            QCOMPARE(session.splitSheetCommitID(), id);
+        }
+        QVERIFY(waitForLoad(sheet));
+        QVERIFY(sheet.failed());
+        if (rowGone) {
+            QCOMPARE(sheet.loadError(),
+                     QStringLiteral("Couldn't find the commit in the current plan."));
+        } else {
+            QVERIFY2(sheet.loadError().startsWith(QLatin1String("fatal: ")),
+                     qPrintable(sheet.loadError()));
+            QVERIFY(sheet.loadError().endsWith(u'\n')); // as git wrote it
+        }
+        QCOMPARE(sheet.bucketCount(), 0);
+        QCOMPARE(sheet.hunkTotal(), 0);
+        QCOMPARE(sheet.statusText(), QStringLiteral("All hunks assigned"));
+
+        sheet.save();
+        QCOMPARE(session.splitSheetCommitID(), QString());
+        if (!rowGone)
+            QCOMPARE(session.plan()[session.planModel()->indexOf(id)].editPlan, EditPlan{});
+    }
+
+    void savedSplitIsAppliedByTheRebase() {
+        GitRepoFixture repo;
+        const QString id = threeHunkCommit(repo);
+        const QString before = repo.head();
+        Harness h(repo);
+        QVERIFY(h.open(id));
+        h.sheet.assign(0, 1);
+        h.sheet.assign(1, 0);
+        h.sheet.assign(2, 1);
+        h.sheet.setSubject(0, QStringLiteral("Middle"));
+        h.sheet.setSubject(1, QStringLiteral("Ends"));
+        h.sheet.save();
+
+        QSignalSpy finished(&h.session, &RebaseSession::operationFinished);
+        h.session.apply();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(h.session.lastOutcomeKind(), QStringLiteral("success"));
+        QCOMPARE(repo.subjects(), (QStringList{"Base", "Middle", "Ends", "Later"}));
+        QCOMPARE(repo.git({QStringLiteral("diff"), before, QStringLiteral("HEAD")}), QString());
+        QCOMPARE(repo.git({QStringLiteral("diff"), QStringLiteral("--numstat"),
+                           QStringLiteral("HEAD~3"), QStringLiteral("HEAD~2")}),
+                 QStringLiteral("2\t1\tnotes.txt\n"));
+    }
+};
+
+TAVRICK_TEST_MAIN_WITH_APP(QGuiApplication, TestSplitSheetModel)
+#include "tst_splitsheetmodel.moc"

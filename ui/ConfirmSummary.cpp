@@ -1,0 +1,158 @@
+#include "ConfirmSummary.h"
+
+#include "InlineMarkup.h"
+#include "RebaseSession.h"
+
+namespace {
+QString counted(qsizetype count, const QString& one, const QString& many) {
+    return QString::number(count) + QStringLiteral(" commit") + (count == 1 ? one : many);
+}
+} // namespace
+
+ConfirmPreviewModel::ConfirmPreviewModel(QObject* parent)
+    : QIdentityProxyModel(parent) {}
+
+void ConfirmPreviewModel::setSession(RebaseSession* session) {
+    if (sourceModel())
+        disconnect(sourceModel(), nullptr, this, nullptr);
+    m_session = session;
+    setSourceModel(session ? session->planModel() : nullptr);
+    if (!session)
+        return;
+    // The plan tells which rows' fold counts changed; the badge is drawn from them.
+    connect(sourceModel(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles) {
+                if (roles.contains(PlanListModel::AbsorbedCountRole))
+                    emit dataChanged(mapFromSource(topLeft), mapFromSource(bottomRight),
+                                     {AbsorbedBadgeRole});
+            });
+}
+
+QVariant ConfirmPreviewModel::data(const QModelIndex& index, int role) const {
+    switch (role) {
+    case AbsorbedBadgeRole:
+        return absorbedBadge(
+            QIdentityProxyModel::data(index, PlanListModel::AbsorbedCountRole).toInt());
+    case SubjectToneRole:
+        if (!m_session || !checkIndex(index, CheckIndexOption::IndexIsValid))
+            return {};
+        return toneOf(m_session->plan()[index.row()]);
+    default:
+        return QIdentityProxyModel::data(index, role);
+    }
+}
+
+QHash<int, QByteArray> ConfirmPreviewModel::roleNames() const {
+    QHash<int, QByteArray> names = QIdentityProxyModel::roleNames();
+    names.insert(AbsorbedBadgeRole, "absorbedBadge");
+    names.insert(SubjectToneRole, "subjectTone");
+    return names;
+}
+
+ConfirmPreviewModel::Tone ConfirmPreviewModel::toneOf(const PlanItem& item) {
+    if (item.verb == Verb::Reword && item.newMessage)
+        return Reworded;
+    return item.verb == Verb::Drop ? Dropped : Plain;
+}
+
+QString ConfirmPreviewModel::absorbedBadge(int absorbedCount) {
+    return absorbedCount >= 1 ? QLatin1Char('+') + QString::number(absorbedCount) : QString();
+}
+
+ConfirmSummary::ConfirmSummary(QObject* parent)
+    : QObject(parent)
+    , m_texts(textsFor({}, false, {})) {}
+
+void ConfirmSummary::setSession(RebaseSession* session) {
+    if (m_session == session)
+        return;
+    if (m_session) {
+        disconnect(m_session, nullptr, this, nullptr);
+        disconnect(m_session->planModel(), nullptr, this, nullptr);
+    }
+    m_session = session;
+    m_preview.setSession(session);
+    if (session) {
+        PlanListModel* plan = session->planModel();
+        connect(plan, &QAbstractItemModel::dataChanged, this, &ConfirmSummary::refresh);
+        connect(plan, &QAbstractItemModel::modelReset, this, &ConfirmSummary::refresh);
+        connect(plan, &QAbstractItemModel::rowsMoved, this, &ConfirmSummary::refresh);
+        connect(plan, &QAbstractItemModel::layoutChanged, this, &ConfirmSummary::refresh);
+        connect(session, &RebaseSession::branchChanged, this, &ConfirmSummary::refresh);
+        connect(session, &RebaseSession::isReorderedChanged, this, &ConfirmSummary::refresh);
+    }
+    emit sessionChanged();
+    refresh();
+}
+
+QString ConfirmSummary::nothingText() {
+    return QStringLiteral("Nothing — every commit is set to pick, in the original order.");
+}
+
+QString ConfirmSummary::backupNoticeHtml() {
+    return InlineMarkup::toHtml(
+        QStringLiteral("A backup ref will be saved at `refs/tavrick-backup/<timestamp>` first — "
+                       "if the rebase fails or hits a conflict, Tavrick aborts and resets HEAD "
+                       "back to it automatically."));
+}
+
+ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool reordered,
+                                               const QString& branch) {
+    qsizetype drops = 0;
+    qsizetype squashes = 0;
+    qsizetype fixups = 0;
+    qsizetype rewords = 0;
+    for (const PlanItem& item : plan) {
+        drops += item.verb == Verb::Drop;
+        squashes += item.verb == Verb::Squash;
+        fixups += item.verb == Verb::Fixup;
+        rewords += item.verb == Verb::Reword && item.newMessage.has_value();
+    }
+
+    Texts texts;
+    if (reordered)
+        texts.bullets.append(QStringLiteral("Commit order has been changed."));
+    if (drops > 0)
+        texts.bullets.append(counted(drops, QStringLiteral(" will be dropped."),
+                                     QStringLiteral("s will be dropped.")));
+    if (squashes > 0)
+        texts.bullets.append(counted(
+            squashes,
+            QStringLiteral(" will be squashed into the one above it (messages combined)."),
+            QStringLiteral(
+                "s will be squashed into the one above each of them (messages combined).")));
+    if (fixups > 0)
+        texts.bullets.append(counted(
+            fixups,
+            QStringLiteral(
+                " will be fixed up into the one above it (this commit's message discarded)."),
+            QStringLiteral(
+                "s will be fixed up into the one above each of them (their messages discarded).")));
+    if (rewords > 0)
+        texts.bullets.append(counted(rewords, QStringLiteral("'s message will be rewritten."),
+                                     QStringLiteral("s' messages will be rewritten.")));
+
+    texts.resultingCount = static_cast<int>(plan.size() - drops - squashes - fixups);
+    texts.title = QStringLiteral("Apply rebase to ") +
+                  (branch.isEmpty() ? QStringLiteral("(detached HEAD)") : branch) +
+                  QLatin1Char('?');
+    texts.subtitle = counted(plan.size(), QStringLiteral(" will be rewritten in place."),
+                             QStringLiteral("s will be rewritten in place."));
+    texts.afterApplyHtml =
+        QStringLiteral("After Apply: <b>") + QString::number(texts.resultingCount) +
+        QStringLiteral("</b> commit") +
+        (texts.resultingCount == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" on ") +
+        (branch.isEmpty() ? QStringLiteral("branch") : branch).toHtmlEscaped() + QLatin1Char('.');
+    return texts;
+}
+
+void ConfirmSummary::refresh() {
+    const Texts texts =
+        m_session ? textsFor(m_session->plan(), m_session->isReordered(), m_session->branch())
+                  : textsFor({}, false, {});
+    if (m_texts == texts)
+        return;
+    m_texts = texts;
+    emit textsChanged();
+}

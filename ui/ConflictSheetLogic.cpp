@@ -1,0 +1,81 @@
+#include "ConflictSheetLogic.h"
+
+#include "DesktopServices.h"
+#include "Preferences.h"
+#include "RebaseSession.h"
+
+ConflictSheetLogic::ConflictSheetLogic(QObject* parent)
+    : QObject(parent)
+    , m_state(stateFor({}, false, 0)) {}
+
+void ConflictSheetLogic::setSession(RebaseSession* session) {
+    if (m_session == session)
+        return;
+    if (m_session) {
+        disconnect(m_session, nullptr, this, nullptr);
+        disconnect(m_session->remainingTodoModel(), nullptr, this, nullptr);
+    }
+    m_session = session;
+    if (session) {
+        connect(session, &RebaseSession::conflictedFilesChanged, this,
+                &ConflictSheetLogic::refresh);
+        connect(session, &RebaseSession::isApplyingChanged, this, &ConflictSheetLogic::refresh);
+        connect(session->remainingTodoModel(), &PlanListModel::countChanged, this,
+                &ConflictSheetLogic::refresh);
+    }
+    emit sessionChanged();
+    refresh();
+}
+
+ConflictSheetLogic::State ConflictSheetLogic::stateFor(const QStringList& conflictedFiles,
+                                                       bool applying, int remainingCount) {
+    const qsizetype files = conflictedFiles.size();
+    State state;
+    state.filesHeader = QStringLiteral("Conflicted files (%1)").arg(files);
+    state.remainingHeader = QStringLiteral("Remaining commits (%1)").arg(remainingCount);
+    state.canAct = !applying;
+    state.canContinue = files == 0 && !applying;
+    state.continueHelp = files == 0 ? QStringLiteral("Resume the rebase from this commit")
+                                    : QStringLiteral("Resolve all listed files first");
+    if (applying) {
+        state.status = Working;
+        state.statusText = QStringLiteral("Working…");
+    } else if (files > 0) {
+        state.status = Unresolved;
+        state.statusText = QString::number(files) +
+                           (files == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) +
+                           QStringLiteral(" still unresolved");
+    } else {
+        state.status = Ready;
+        state.statusText = QStringLiteral("Ready to continue");
+    }
+    return state;
+}
+
+void ConflictSheetLogic::openFile(const QString& path) const {
+    const QString absolute = absolutePath(path);
+    if (!absolute.isEmpty())
+        Preferences::shared().openFileForEditing(absolute);
+}
+
+void ConflictSheetLogic::revealFile(const QString& path) const {
+    const QString absolute = absolutePath(path);
+    if (!absolute.isEmpty())
+        DesktopServices::current()->revealInFileManager(absolute);
+}
+
+QString ConflictSheetLogic::absolutePath(const QString& path) const {
+    if (!m_session || m_session->repoPath().isEmpty())
+        return {};
+    return m_session->repoPath() + QLatin1Char('/') + path;
+}
+
+void ConflictSheetLogic::refresh() {
+    const State state = m_session ? stateFor(m_session->conflictedFiles(), m_session->isApplying(),
+                                             m_session->remainingTodoModel()->count())
+                                  : stateFor({}, false, 0);
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}

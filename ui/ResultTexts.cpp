@@ -1,0 +1,39 @@
+#include "ResultTexts.h"
+
+#include "InlineMarkup.h"
+
+bool ResultTexts::succeeded(const QString& kind) {
+    return kind == QLatin1String("success");
+}
+
+QString ResultTexts::title(const QString& kind) {
+    if (succeeded(kind))
+        return QStringLiteral("Rebase complete");
+    return kind == QLatin1String("refused") ? QStringLiteral("Rebase didn't start")
+                                            : QStringLiteral("Rebase failed — rolled back");
+}
+
+QString ResultTexts::explanation(const QString& kind) {
+    if (succeeded(kind))
+        return QStringLiteral("Your branch was rewritten in place. The original tip is "
+                              "preserved at the backup ref below in case you need to roll back.");
+    // Claiming a rollback that never happened would send the user looking for lost work.
+    if (kind == QLatin1String("refused"))
+        return QStringLiteral("The rebase could not start, so nothing was changed: your branch, "
+                              "index and working tree are exactly as they were. The details "
+                              "below say why.");
+    return QStringLiteral("git rebase reported an error. Tavrick aborted the rebase and "
+                          "reset HEAD back to the backup ref — your branch is in the same "
+                          "state as before you hit Apply.");
+}
+
+QString ResultTexts::refText(const QString& backupRef) {
+    return backupRef.isEmpty() ? QStringLiteral("(none)") : backupRef;
+}
+
+QString ResultTexts::restoreHintHtml(const QString& backupRef) {
+    if (backupRef.isEmpty())
+        return {};
+    return InlineMarkup::toHtml(QStringLiteral("To restore: `git update-ref HEAD ") + backupRef +
+                                QStringLiteral(" && git reset --hard HEAD`"));
+}

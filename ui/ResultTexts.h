@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// The result sheet's words for how an apply ended ("success", "failed", …, as the session
+// names the outcome kinds) and for getting the old branch back from the backup ref.
+class ResultTexts : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // Every kind but "success" reads as a failure: a conflict never reaches the sheet.
+    Q_INVOKABLE static bool succeeded(const QString& kind);
+    Q_INVOKABLE static QString title(const QString& kind);
+    Q_INVOKABLE static QString explanation(const QString& kind);
+    Q_INVOKABLE static QString refText(const QString& backupRef);
+    // Rich text; empty without a ref.
+    Q_INVOKABLE static QString restoreHintHtml(const QString& backupRef);
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Workspace.h"
+
+#include <QObject>
+#include <QQmlApplicationEngine>
+
+// The application: one workspace for the whole run and the main window showing it.
+class TavrickApp : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TavrickApp(QObject* parent = nullptr);
+    // Loads the main window; false when it could not be created.
+    bool start();
+
+private:
+    Workspace m_workspace;
+    QQmlApplicationEngine m_engine;
+};

@@ -1,0 +1,180 @@
+#include "Updater.h"
+
+#include "BuildInfo.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+namespace {
+Updater::Result failure(const QString& message) {
+    return {Updater::Failed, {}, {}, {}, message};
+}
+
+// Compares two runs of decimal digits of any length exactly.
+int compareNumbers(QStringView a, QStringView b) {
+    while (a.size() > 1 && a.front() == QLatin1Char('0'))
+        a = a.sliced(1);
+    while (b.size() > 1 && b.front() == QLatin1Char('0'))
+        b = b.sliced(1);
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+QString secondsText(std::chrono::milliseconds duration) {
+    return QString::number(double(duration.count()) / 1000.0);
+}
+} // namespace
+
+Updater::Updater(QObject* parent)
+    : Updater(Config{BuildInfo::updateFeedUrl(), BuildInfo::version(), defaultTimeout}, parent) {}
+
+Updater::Updater(Config config, QObject* parent)
+    : QObject(parent)
+    , m_config(std::move(config)) {
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        abortWith(QStringLiteral("The update feed didn't answer within %1 seconds.")
+                      .arg(secondsText(m_config.timeout)));
+    });
+}
+
+Updater::~Updater() {
+    // The reply's finished signal must not reach a half-destroyed updater.
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void Updater::checkForUpdates() {
+    if (m_state == Checking)
+        return;
+    m_state = Checking;
+    emit canCheckForUpdatesChanged();
+    emit stateChanged();
+
+    if (!UpdateFeed::isAllowedFeedUrl(m_config.feedUrl)) {
+        finish(failure(QStringLiteral("The update feed address is not an https address: %1")
+                           .arg(m_config.feedUrl.toDisplayString())));
+        return;
+    }
+
+    QNetworkRequest request(m_config.feedUrl);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Tavrick/%1").arg(m_config.currentVersion));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    m_abortMessage.clear();
+    m_reply = m_network.get(request);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (received > maximumFeedSize)
+            abortWith(QStringLiteral("The update feed is larger than a feed can be."));
+    });
+    connect(m_reply, &QNetworkReply::finished, this, &Updater::replyFinished);
+    m_deadline.start(m_config.timeout);
+}
+
+void Updater::abortWith(const QString& message) {
+    if (!m_reply)
+        return;
+    m_abortMessage = message;
+    m_reply->abort();
+}
+
+void Updater::replyFinished() {
+    m_deadline.stop();
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->deleteLater();
+
+    if (!m_abortMessage.isEmpty()) {
+        finish(failure(m_abortMessage));
+        return;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+        const QString reason =
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        finish(failure(QStringLiteral("The update feed answered with HTTP %1 %2.")
+                           .arg(status.toInt())
+                           .arg(reason)
+                           .trimmed()));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        finish(failure(
+            QStringLiteral("Couldn't reach the update feed: %1.").arg(reply->errorString())));
+        return;
+    }
+    finish(UpdateFeed::evaluate(reply->readAll(), m_config.currentVersion));
+}
+
+void Updater::finish(const Result& result) {
+    m_result = result;
+    m_state = result.state;
+    emit canCheckForUpdatesChanged();
+    emit stateChanged();
+    emit checkFinished();
+}
+
+std::optional<int> UpdateFeed::compareVersions(const QString& a, const QString& b) {
+    static const QRegularExpression dottedNumbers(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    if (!dottedNumbers.match(a).hasMatch() || !dottedNumbers.match(b).hasMatch())
+        return std::nullopt;
+    const QList<QStringView> partsA = QStringView(a).split(QLatin1Char('.'));
+    const QList<QStringView> partsB = QStringView(b).split(QLatin1Char('.'));
+    const QStringView zero = u"0";
+    for (qsizetype i = 0; i < std::max(partsA.size(), partsB.size()); ++i) {
+        const int order = compareNumbers(i < partsA.size() ? partsA[i] : zero,
+                                         i < partsB.size() ? partsB[i] : zero);
+        if (order != 0)
+            return order;
+    }
+    return 0;
+}
+
+Updater::Result UpdateFeed::evaluate(const QByteArray& body, const QString& currentVersion) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return failure(QStringLiteral("The update feed is not valid JSON (%1 at byte %2).")
+                           .arg(parseError.errorString())
+                           .arg(parseError.offset));
+    if (!document.isObject())
+        return failure(QStringLiteral("The update feed is not a JSON object."));
+    const QJsonObject feed = document.object();
+
+    const QString version = feed.value(QLatin1StringView("version")).toString();
+    if (version.isEmpty())
+        return failure(QStringLiteral("The update feed names no version."));
+    const std::optional<int> order = compareVersions(version, currentVersion);
+    if (!order)
+        return failure(QStringLiteral("The update feed's version \u201c%1\u201d can't be compared "
+                                      "with this version, %2.")
+                           .arg(version, currentVersion));
+    const QString notes = feed.value(QLatin1StringView("notes")).toString();
+    if (*order <= 0)
+        return {Updater::UpToDate, version, notes, {}, {}};
+
+    const QUrl url(feed.value(QLatin1StringView("url")).toString(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1StringView("https") || url.host().isEmpty())
+        return failure(QStringLiteral("The update feed names version %1 but no https link to it.")
+                           .arg(version));
+    return {Updater::UpdateAvailable, version, notes, url, {}};
+}
+
+bool UpdateFeed::isAllowedFeedUrl(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1StringView("https"))
+        return true;
+    if (url.scheme() != QLatin1StringView("http"))
+        return false;
+    const QHostAddress address(url.host());
+    return url.host() == QLatin1StringView("localhost") || address.isLoopback();
+}

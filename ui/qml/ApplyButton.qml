@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import Tavrick.App
+
+// Opens the confirmation of the rebase; Ctrl+Return.
+Button {
+    id: root
+    property RebaseSession session
+    readonly property bool hasActiveSession: session !== null
+    readonly property bool hasChanges: hasActiveSession && session.hasChanges
+    readonly property bool applying: hasActiveSession && session.isApplying
+    signal confirmRequested()
+
+    objectName: "applyButton"
+    enabled: hasChanges && !applying
+    text: applying ? "Applying…" : "Apply Rebase"
+    icon.source: applying ? "" : "qrc:/qt/qml/Tavrick/Ui/icons/"
+                                 + (hasChanges ? "checkmark.seal.fill" : "checkmark.seal") + ".svg"
+    icon.color: hasChanges ? Theme.accent : Theme.secondary
+    palette.buttonText: hasChanges ? Theme.accent : Theme.secondary
+    hoverEnabled: true
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    ToolTip.text: helpText
+    readonly property string helpText: enabled ? "Apply rebase (Ctrl+Return)"
+                                               : hasActiveSession ? "Reorder a commit or change a verb to enable"
+                                                                  : "Open a repo first"
+
+    BusyIndicator {
+        anchors.left: parent.left
+        anchors.leftMargin: 6
+        anchors.verticalCenter: parent.verticalCenter
+        width: 16
+        height: 16
+        visible: root.applying
+        running: visible
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: root.enabled
+        onActivated: root.clicked()
+    }
+    onClicked: if (enabled) confirmRequested()
+}

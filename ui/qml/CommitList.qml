@@ -1,0 +1,263 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Tavrick.App
+import Tavrick.Ui
+
+// The plan of one repository, oldest commit first: a verb per row, rows dragged into a new
+// order, a row picked as the new base. From the keyboard: Up/Down select, Alt+Up/Alt+Down
+// (or Ctrl) move the selected row, Space opens its verb menu, Menu or Shift+F10 its context menu.
+ColumnLayout {
+    id: root
+    property RebaseSession session
+    signal openRepoRequested()
+
+    readonly property bool editable: session !== null && !session.isApplying
+    readonly property int rowCount: session ? session.plan.count : 0
+    // Wide enough for the widest chip, so every hash starts in one column.
+    readonly property real chipSlotWidth: Math.max(62, Math.ceil(Math.max(
+        glyphMetrics.advanceWidth + 4 + wideVerbMetrics.advanceWidth,
+        glyphMetrics.advanceWidth + 4 + editMetrics.advanceWidth + 4 + splitCountMetrics.advanceWidth) + 16))
+
+    spacing: 0
+
+    function rowItem(row) {
+        list.positionViewAtIndex(row, ListView.Contain)
+        return list.itemAtIndex(row)
+    }
+    function openVerbMenu(row) {
+        const item = row >= 0 && root.editable ? rowItem(row) : null
+        if (item)
+            verbMenu.openFor(item)
+    }
+    function openContextMenu(row) {
+        const item = row >= 0 ? rowItem(row) : null
+        if (item)
+            contextMenu.openFor(item, 40, item.height)
+    }
+    // A closing menu hands focus to the window; take it back unless something else (a sheet
+    // the menu opened) has it by then.
+    function reclaimFocus() {
+        const focused = root.Window.activeFocusItem
+        if (focused === null || focused === root.Window.contentItem)
+            list.forceActiveFocus()
+    }
+    function handleKey(event) {
+        const row = session.plan.indexOf(session.selectedID)
+        const vertical = event.key === Qt.Key_Up || event.key === Qt.Key_Down
+        const delta = event.key === Qt.Key_Up ? -1 : 1
+        if (vertical && (event.modifiers & (Qt.AltModifier | Qt.ControlModifier))) {
+            const destination = CommitListLogic.moveDestination(row, delta, rowCount)
+            if (destination >= 0 && editable) {
+                session.movePlanItems([row], destination)
+                list.positionViewAtIndex(row + delta, ListView.Contain)
+            }
+        } else if (vertical) {
+            const next = CommitListLogic.steppedRow(row, delta, rowCount)
+            if (next >= 0)
+                session.selectCommit(session.plan.get(next).commitId)
+        } else if (event.key === Qt.Key_Space) {
+            openVerbMenu(row)
+        } else if (event.key === Qt.Key_Menu
+                   || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            openContextMenu(row)
+        } else {
+            return
+        }
+        event.accepted = true
+    }
+
+    TextMetrics {
+        id: glyphMetrics
+        font.pixelSize: 15
+        font.bold: true
+        font.family: Theme.monoFamily
+        text: "\u2934"
+    }
+    TextMetrics {
+        id: wideVerbMetrics
+        font.pixelSize: Theme.captionSize
+        font.family: Theme.monoFamily
+        text: "squash"
+    }
+    TextMetrics {
+        id: editMetrics
+        font: wideVerbMetrics.font
+        text: "edit"
+    }
+    TextMetrics {
+        id: splitCountMetrics
+        font.pixelSize: Theme.caption2Size
+        font.family: Theme.monoFamily
+        text: "(10)"
+    }
+
+    CommitListHeader {
+        Layout.fillWidth: true
+        session: root.session
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Theme.separator
+    }
+
+    ColumnLayout {
+        objectName: "commitListEmptyState"
+        visible: root.rowCount === 0
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        spacing: 12
+
+        Item {
+            Layout.fillWidth: true // lets the column span the pane, so its items centre in it
+            Layout.fillHeight: true
+        }
+        Icon {
+            Layout.alignment: Qt.AlignHCenter
+            symbol: "scissors"
+            size: 36
+            color: Theme.tertiary
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "No repo loaded"
+            font.pixelSize: Theme.headlineSize
+            font.bold: true
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 280
+            text: root.session ? root.session.status : ""
+            font.pixelSize: Theme.calloutSize
+            color: Theme.secondary
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        Button {
+            objectName: "listOpenRepoButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Open Repo…"
+            highlighted: true
+            onClicked: root.openRepoRequested()
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+
+    Rectangle {
+        visible: root.rowCount > 0
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        color: Theme.textBackground
+
+        ListView {
+            id: list
+            objectName: "commitListView"
+            anchors.fill: parent
+            anchors.margins: 4
+            clip: true
+            focus: true
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            boundsBehavior: Flickable.StopAtBounds
+            spacing: 1
+            model: root.session ? root.session.plan : null
+            ScrollBar.vertical: ScrollBar {}
+            moveDisplaced: Transition {
+                NumberAnimation {
+                    property: "y"
+                    duration: 120
+                }
+            }
+            Keys.onPressed: event => root.handleKey(event)
+
+            delegate: CommitRow {
+                id: row
+                selected: root.session !== null && row.commitId === root.session.selectedID
+                editable: root.editable
+                chipSlotWidth: root.chipSlotWidth
+                onSelectRequested: {
+                    root.session.selectCommit(row.commitId)
+                    list.forceActiveFocus()
+                }
+                onVerbMenuRequested: verbMenu.openFor(row)
+                onContextMenuRequested: (x, y) => contextMenu.openFor(row, x, y)
+                onDropped: fromRow => root.session.plan.moveRow(fromRow, row.index)
+            }
+        }
+    }
+
+    Connections {
+        target: root.session
+        function onSelectedIDChanged() {
+            list.positionViewAtIndex(root.session.plan.indexOf(root.session.selectedID),
+                                     ListView.Contain)
+        }
+    }
+
+    FittedMenu {
+        id: verbMenu
+        objectName: "verbMenu"
+        property CommitRow row: null
+        readonly property string verb: row ? row.verb : ""
+        readonly property var sheet: row ? CommitListLogic.sheetChoice(row.verb, row.hasEditPlan, row.newMessage)
+                                         : CommitListLogic.sheetChoice("", false, "")
+
+        function openFor(target) {
+            row = target
+            popup(target.chip, 0, target.chip.height + 2)
+        }
+        onClosed: root.reclaimFocus()
+
+        Instantiator {
+            model: CommitListLogic.verbs
+            delegate: CommitMenuItem {
+                required property string modelData
+                objectName: "verbItem_" + modelData
+                choice: CommitListLogic.verbChoice(modelData, Theme.verbGlyphs[modelData], verbMenu.verb,
+                                                   verbMenu.row ? verbMenu.row.hunkCount : -1)
+                onTriggered: root.session.setVerb(verbMenu.row.commitId, modelData)
+            }
+            onObjectAdded: (index, object) => verbMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => verbMenu.removeItem(object)
+        }
+        MenuSeparator {
+            visible: verbMenu.sheet.text !== ""
+            height: visible ? implicitHeight : 0
+        }
+        CommitMenuItem {
+            objectName: "sheetItem"
+            visible: verbMenu.sheet.text !== ""
+            choice: verbMenu.sheet
+            onTriggered: {
+                if (verbMenu.verb === "edit")
+                    root.session.openSplitSheet(verbMenu.row.commitId)
+                else
+                    root.session.openRewordSheet(verbMenu.row.commitId)
+            }
+        }
+    }
+
+    FittedMenu {
+        id: contextMenu
+        objectName: "rowContextMenu"
+        property CommitRow row: null
+
+        function openFor(target, x, y) {
+            row = target
+            popup(target, x, y)
+        }
+        onClosed: root.reclaimFocus()
+
+        CommitMenuItem {
+            objectName: "useAsBaseItem"
+            choice: CommitListLogic.baseChoice(contextMenu.row ? contextMenu.row.index : -1, root.rowCount)
+            enabled: choice.enabled && root.editable
+            onTriggered: root.session.setCustomBase(contextMenu.row.commitId)
+        }
+    }
+}

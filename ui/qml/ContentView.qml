@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrick.App
+
+// What fills the main window: the tabs when there are two or more repositories, then the
+// active repository or the empty state; and the dialogs the workspace raises.
+Item {
+    id: root
+
+    required property Workspace workspace
+    property bool showConfirm: false
+    property bool showOutcome: false
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TabStrip {
+            Layout.fillWidth: true
+            visible: root.workspace.sessions.count >= 2
+            workspace: root.workspace
+        }
+
+        Loader {
+            id: repositoryLoader
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            // Keyed by the session, so another tab builds its view afresh.
+            property RebaseSession session: root.workspace.activeSession
+            sourceComponent: session ? repositoryComponent : emptyComponent
+            onSessionChanged: {
+                sourceComponent = undefined
+                sourceComponent = session ? repositoryComponent : emptyComponent
+            }
+        }
+    }
+
+    Component {
+        id: repositoryComponent
+        RepositoryView {
+            session: repositoryLoader.session
+            onOpenRepoRequested: root.workspace.openPicker()
+        }
+    }
+
+    Component {
+        id: emptyComponent
+        EmptyState {
+            onOpenRequested: root.workspace.openPicker()
+        }
+    }
+
+    // Apply: confirm, start after the sheet has gone, then report unless a conflict took over.
+    onShowConfirmChanged: if (showConfirm && workspace.activeSession) confirmSheet.open()
+    RebaseConfirmSheet {
+        id: confirmSheet
+        session: root.workspace.activeSession
+        onCancelled: root.showConfirm = false
+        onApplyRequested: {
+            root.showConfirm = false
+            applyDelay.session = root.workspace.activeSession
+            applyDelay.start()
+        }
+    }
+    Timer {
+        id: applyDelay
+        property RebaseSession session
+        interval: 250
+        onTriggered: if (session) session.apply()
+    }
+    Connections {
+        target: applyDelay.session
+        function onOperationFinished() {
+            const session = applyDelay.session
+            applyDelay.session = null
+            if (session.hasLastOutcome && session.lastOutcomeKind !== "conflicted"
+                    && session === root.workspace.activeSession)
+                root.showOutcome = true
+        }
+    }
+    onShowOutcomeChanged: if (showOutcome) resultSheet.open()
+    RebaseResultSheet {
+        id: resultSheet
+        session: root.workspace.activeSession
+        onDone: root.showOutcome = false
+    }
+
+    Dialog {
+        id: closeDialog
+        objectName: "closeDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: "Close this repo?"
+        visible: root.workspace.pendingClose !== null
+        width: Math.min(440, root.width - 40)
+        closePolicy: Popup.CloseOnEscape
+
+        Label {
+            objectName: "closeMessage"
+            width: closeDialog.availableWidth
+            wrapMode: Text.WordWrap
+            text: root.workspace.pendingClose
+                  ? "\u201c" + root.workspace.pendingClose.repoName
+                    + "\u201d has pending plan edits — verb changes, reordering, configured splits, or reword messages. Closing will discard them. The repo's history won't be touched."
+                  : ""
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "discardButton"
+                text: "Discard changes"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: root.workspace.confirmPendingClose()
+            }
+        }
+        onRejected: root.workspace.cancelPendingClose()
+        onClosed: if (root.workspace.pendingClose) root.workspace.cancelPendingClose()
+    }
+}

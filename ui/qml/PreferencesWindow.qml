@@ -1,0 +1,263 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Tavrick.App
+import Tavrick.Ui
+
+// The settings, in a window of their own. Every edit is stored the moment it is made, so there
+// is nothing to confirm. Ctrl+W closes the window while it has focus.
+Window {
+    id: root
+    objectName: "preferencesWindow"
+
+    // Shows the window in front, ready for the keyboard.
+    function showAndActivate() {
+        show()
+        raise()
+        requestActivate()
+    }
+
+    // Asks git's location again: the custom path may now name a file that appeared or vanished.
+    function refreshResolvedGitPath() {
+        resolvedGitPath = Preferences.resolvedGitPath()
+    }
+    property string resolvedGitPath
+
+    title: "Preferences"
+    color: Theme.windowBackground
+    width: Math.max(460, layout.implicitWidth)
+    height: Math.max(320, layout.implicitHeight)
+    minimumWidth: width
+    minimumHeight: Math.max(320, layout.implicitHeight)
+
+    onVisibleChanged: if (visible) refreshResolvedGitPath()
+    Connections {
+        target: Preferences
+        function onCustomGitPathChanged() { root.refreshResolvedGitPath() }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: root.close()
+    }
+
+    // A grouped form's one section: rows on a rounded panel.
+    component Section: Rectangle {
+        default property alias rows: column.data
+        Layout.fillWidth: true
+        implicitWidth: column.implicitWidth + 2 * column.anchors.margins
+        implicitHeight: column.implicitHeight + 2 * column.anchors.margins
+        radius: 8
+        color: Qt.alpha(Theme.primary, Theme.dark ? 0.06 : 0.035)
+        border.color: Theme.separator
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 10
+        }
+    }
+    component Note: Label {
+        Layout.fillWidth: true
+        // Wraps to the rows' width instead of widening the window.
+        Layout.preferredWidth: 0
+        wrapMode: Text.Wrap
+        font.pixelSize: Theme.captionSize
+        color: Theme.secondary
+    }
+    // A note whose `backquoted` words are shown as code.
+    component CodeNote: Note {
+        property string plainText
+        textFormat: Text.RichText
+        text: PreferencesLogic.noteHtml(plainText)
+    }
+    component Form: ColumnLayout {
+        spacing: 0
+        Item { implicitHeight: 16 }
+    }
+    component FieldRow: RowLayout {
+        id: fieldRow
+        required property string label
+        spacing: 8
+        Label {
+            text: fieldRow.label
+            Layout.alignment: Qt.AlignVCenter
+        }
+    }
+    component TabIconButton: TabButton {
+        required property string symbol
+        icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/" + symbol + ".svg"
+        icon.color: Theme.primary
+        icon.width: 16
+        icon.height: 16
+        display: AbstractButton.TextBesideIcon
+    }
+
+    ColumnLayout {
+        id: layout
+        anchors.fill: parent
+        spacing: 0
+
+        TabBar {
+            id: tabs
+            objectName: "tabs"
+            Layout.fillWidth: true
+            TabIconButton { text: "General"; symbol: "gear" }
+            TabIconButton { text: "Git"; symbol: "terminal" }
+            TabIconButton { text: "Editor"; symbol: "pencil" }
+        }
+
+        StackLayout {
+            id: pages
+            currentIndex: tabs.currentIndex
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.bottomMargin: 8
+
+            Form {
+                Section {
+                    RowLayout {
+                        spacing: 8
+                        Label {
+                            text: "Default depth"
+                            Layout.fillWidth: true
+                        }
+                        ComboBox {
+                            id: depthCombo
+                            objectName: "depthCombo"
+                            implicitContentWidthPolicy: ComboBox.WidestText
+                            model: PreferencesLogic.depthChoiceTitles
+                            currentIndex: Preferences.defaultDepthChoice
+                            // Also names a depth stored by hand that the menu does not offer.
+                            displayText: PreferencesLogic.defaultDepthTitle
+                            onActivated: index => Preferences.defaultDepthChoice = index
+                        }
+                    }
+                    Note {
+                        text: "How many commits to load when a repo opens for the first time. Use the count menu in the list header to override per-repo."
+                    }
+                }
+                Item { Layout.fillHeight: true }
+            }
+
+            Form {
+                Section {
+                    FieldRow {
+                        label: "Path to git"
+                        TextField {
+                            id: gitPathField
+                            objectName: "gitPathField"
+                            Layout.fillWidth: true
+                            placeholderText: "Use $PATH (default)"
+                            text: Preferences.customGitPath
+                            onTextEdited: Preferences.customGitPath = text
+                        }
+                        Button {
+                            objectName: "gitBrowseButton"
+                            text: "Browse…"
+                            onClicked: gitDialog.open()
+                        }
+                    }
+                    Note {
+                        objectName: "resolvedGitLabel"
+                        text: "Currently resolves to: " + root.resolvedGitPath
+                        wrapMode: Text.WrapAnywhere
+                    }
+                    CodeNote {
+                        plainText: "Leave blank to use the first `git` on your shell's $PATH (typically your distribution's git package). Set an absolute path to force a specific binary — useful for asdf, Homebrew, or custom builds."
+                    }
+                }
+                Item { Layout.fillHeight: true }
+            }
+
+            Form {
+                Section {
+                    RowLayout {
+                        spacing: 8
+                        Label {
+                            text: "Open conflicted files in"
+                            Layout.fillWidth: true
+                        }
+                        ComboBox {
+                            id: editorModeCombo
+                            objectName: "editorModeCombo"
+                            readonly property var choices: [
+                                { title: "System default", mode: Preferences.SystemDefault },
+                                { title: "Specific app…", mode: Preferences.SpecificApp },
+                                { title: "Shell command", mode: Preferences.ShellCommand }
+                            ]
+                            implicitContentWidthPolicy: ComboBox.WidestText
+                            textRole: "title"
+                            model: choices
+                            currentIndex: choices.findIndex(choice => choice.mode === Preferences.editorMode)
+                            onActivated: index => Preferences.editorMode = choices[index].mode
+                        }
+                    }
+                    CodeNote {
+                        visible: Preferences.editorMode === Preferences.SystemDefault
+                        plainText: "Uses the system's default app for each file's type — same behavior as `xdg-open path/to/file` from the command line."
+                    }
+                    FieldRow {
+                        visible: Preferences.editorMode === Preferences.SpecificApp
+                        label: "Application"
+                        TextField {
+                            objectName: "editorAppField"
+                            Layout.fillWidth: true
+                            placeholderText: "/usr/share/applications/code.desktop"
+                            text: Preferences.editorAppPath
+                            onTextEdited: Preferences.editorAppPath = text
+                        }
+                        Button {
+                            text: "Browse…"
+                            onClicked: appDialog.open()
+                        }
+                    }
+                    Note {
+                        visible: Preferences.editorMode === Preferences.SpecificApp
+                        text: "Every conflicted file opens in the chosen app."
+                    }
+                    FieldRow {
+                        visible: Preferences.editorMode === Preferences.ShellCommand
+                        label: "Command"
+                        TextField {
+                            objectName: "editorCommandField"
+                            Layout.fillWidth: true
+                            placeholderText: "code --wait $FILE"
+                            font.family: Theme.monoFamily
+                            text: Preferences.editorShellCommand
+                            onTextEdited: Preferences.editorShellCommand = text
+                        }
+                    }
+                    CodeNote {
+                        visible: Preferences.editorMode === Preferences.ShellCommand
+                        plainText: "Run as a shell command per file. Use `$FILE` (or just rely on `$1`) to substitute the absolute path. Examples: `code --wait $FILE`, `cursor $FILE`, `subl --wait $FILE`."
+                    }
+                }
+                Item { Layout.fillHeight: true }
+            }
+        }
+    }
+
+    FileDialog {
+        id: gitDialog
+        objectName: "gitDialog"
+        title: "Choose a git binary"
+        fileMode: FileDialog.OpenFile
+        currentFolder: "file:///usr/bin"
+        onAccepted: Preferences.customGitPath = PreferencesLogic.localPath(selectedFile)
+    }
+
+    FileDialog {
+        id: appDialog
+        objectName: "appDialog"
+        title: "Choose an editor app"
+        fileMode: FileDialog.OpenFile
+        currentFolder: "file:///usr/share/applications"
+        nameFilters: ["Desktop entries (*.desktop)", "All files, for executables (*)"]
+        onAccepted: Preferences.editorAppPath = PreferencesLogic.localPath(selectedFile)
+    }
+}

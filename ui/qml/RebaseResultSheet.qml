@@ -1,0 +1,250 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrick.App
+import Tavrick.Ui
+
+// How the last apply ended: the backup ref with a ready-made restore command, and git's log.
+// Return (or Escape) closes it; it closes itself before it says so.
+SheetPopup {
+    id: root
+
+    property RebaseSession session
+    property bool showFullLog: false
+    readonly property string kind: session ? session.lastOutcomeKind : ""
+    readonly property string log: session ? session.lastOutcomeLog : ""
+    readonly property string backupRef: session ? session.lastOutcomeBackupRef : ""
+    readonly property bool succeeded: ResultTexts.succeeded(kind)
+    signal done()
+
+    function finish() {
+        close()
+        done()
+    }
+
+    objectName: "resultSheet"
+    width: 520
+    height: Math.min(600, Math.max(320, implicitHeight))
+    padding: 24
+
+    onAboutToShow: showFullLog = false
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 18
+
+        RowLayout {
+            spacing: 14
+            Layout.fillWidth: true
+
+            Item {
+                implicitWidth: 40
+                implicitHeight: 40
+                Icon {
+                    anchors.centerIn: parent
+                    symbol: root.succeeded ? "checkmark.seal.fill" : "exclamationmark.triangle.fill"
+                    size: 32
+                    color: root.succeeded ? SheetStyle.success : SheetStyle.failure
+                }
+            }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+
+                Label {
+                    objectName: "resultTitle"
+                    text: ResultTexts.title(root.kind)
+                    font.pixelSize: Theme.title3Size
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: ResultTexts.explanation(root.kind)
+                    wrapMode: Text.Wrap
+                    color: Theme.secondary
+                }
+            }
+        }
+
+        SheetDivider {}
+
+        ColumnLayout {
+            spacing: 6
+            Layout.fillWidth: true
+
+            SheetHeading {
+                text: "Backup ref"
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: refRow.implicitHeight + 14
+                radius: 7
+                color: SheetStyle.refBox
+
+                RowLayout {
+                    id: refRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 10
+                    anchors.topMargin: 7
+                    anchors.bottomMargin: 7
+                    spacing: 8
+
+                    ElidedSelectableText {
+                        objectName: "resultRef"
+                        Layout.fillWidth: true
+                        text: ResultTexts.refText(root.backupRef)
+                        font.family: Theme.monoFamily
+                        font.pixelSize: Theme.calloutSize
+                    }
+                    ToolButton {
+                        objectName: "copyRefButton"
+                        visible: root.backupRef !== ""
+                        padding: 2
+                        icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/doc.on.doc.svg"
+                        icon.width: 12
+                        icon.height: 12
+                        icon.color: Theme.secondary
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: "Copy backup ref"
+                        Accessible.name: ToolTip.text
+                        onClicked: Clipboard.setText(root.backupRef)
+                    }
+                }
+            }
+            TextEdit {
+                objectName: "restoreHint"
+                visible: root.backupRef !== ""
+                Layout.fillWidth: true
+                textFormat: TextEdit.RichText
+                text: ResultTexts.restoreHintHtml(root.backupRef)
+                wrapMode: TextEdit.Wrap
+                readOnly: true
+                selectByMouse: true
+                font.pixelSize: Theme.captionSize
+                color: Theme.tertiary
+                selectionColor: Theme.accent
+            }
+        }
+
+        SheetDivider {
+            visible: root.log !== ""
+        }
+
+        ColumnLayout {
+            visible: root.log !== ""
+            spacing: 6
+            Layout.fillWidth: true
+
+            RowLayout {
+                Layout.fillWidth: true
+
+                AbstractButton {
+                    id: detailsToggle
+                    objectName: "detailsToggle"
+                    onClicked: root.showFullLog = !root.showFullLog
+                    Accessible.name: "Details"
+                    contentItem: RowLayout {
+                        spacing: 4
+                        Icon {
+                            symbol: root.showFullLog ? "chevron.down" : "chevron.right"
+                            size: 10
+                            color: Theme.secondary
+                        }
+                        SheetHeading {
+                            text: "Details"
+                        }
+                    }
+                    background: Rectangle {
+                        radius: 3
+                        color: "transparent"
+                        border.color: Theme.accent
+                        border.width: detailsToggle.visualFocus ? 1 : 0
+                    }
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                ToolButton {
+                    objectName: "copyFullLogButton"
+                    visible: root.showFullLog
+                    text: "Copy"
+                    font.pixelSize: Theme.captionSize
+                    padding: 2
+                    leftPadding: 6
+                    rightPadding: 6
+                    icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/doc.on.doc.svg"
+                    icon.width: 11
+                    icon.height: 11
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: "Copy full log to clipboard"
+                    onClicked: Clipboard.setText(root.log)
+                }
+            }
+            ScrollView {
+                id: logView
+                visible: root.showFullLog
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(220, logText.implicitHeight)
+                ScrollBar.vertical.policy: logText.implicitHeight > height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                background: SheetBox {}
+
+                TextArea {
+                    id: logText
+                    objectName: "logText"
+                    text: root.log
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font.family: Theme.monoFamily
+                    font.pixelSize: Theme.captionSize
+                    leftPadding: 10
+                    rightPadding: 10
+                    topPadding: 8
+                    bottomPadding: 8
+                    background: null
+                }
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+
+            Button {
+                objectName: "copyLogButton"
+                visible: root.log !== "" && !root.showFullLog
+                text: "Copy log"
+                icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/doc.on.doc.svg"
+                icon.width: 13
+                icon.height: 13
+                onClicked: Clipboard.setText(root.log)
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "doneButton"
+                text: "Done"
+                highlighted: true
+                padding: 8
+                leftPadding: 18
+                rightPadding: 18
+                onClicked: root.finish()
+            }
+        }
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter", "Escape"]
+        enabled: root.opened
+        onActivated: root.finish()
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrick.App
+
+// One repository: the plan beside the selected commit's diff, and the status bar.
+Item {
+    id: root
+    required property RebaseSession session
+    signal openRepoRequested()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        SplitView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            orientation: Qt.Horizontal
+
+            CommitList {
+                SplitView.minimumWidth: 380
+                SplitView.preferredWidth: 480
+                session: root.session
+                onOpenRepoRequested: root.openRepoRequested()
+            }
+            DiffPane {
+                SplitView.minimumWidth: 360
+                SplitView.preferredWidth: 600
+                SplitView.fillWidth: true
+                session: root.session
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.separator
+        }
+        StatusBar {
+            Layout.fillWidth: true
+            session: root.session
+        }
+    }
+
+    // The sheets the session raises: each shows itself while the session asks for it.
+    SplitCommitSheet {
+        session: root.session
+    }
+    RewordSheet {
+        session: root.session
+    }
+    ConflictSheet {
+        session: root.session
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Tavrick.App
+
+// Discards every plan edit after asking.
+Button {
+    id: root
+    property RebaseSession session
+    readonly property bool hasActiveSession: session !== null
+
+    objectName: "resetButton"
+    enabled: hasActiveSession && session.hasChanges && !session.isApplying
+    text: "Reset"
+    icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/arrow.uturn.backward.svg"
+    hoverEnabled: true
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    ToolTip.text: helpText
+    readonly property string helpText: enabled ? "Discard pending plan edits"
+                                               : hasActiveSession ? "Nothing to reset" : "Open a repo first"
+    onClicked: confirmDialog.open()
+
+    Dialog {
+        id: confirmDialog
+        objectName: "resetDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "Discard plan edits?"
+        width: 420
+        Label {
+            width: confirmDialog.availableWidth
+            wrapMode: Text.WordWrap
+            text: "Verb changes, reordering, configured splits, and reword messages will all be cleared. The repo's history won't be touched."
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "discardButton"
+                text: "Discard"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    confirmDialog.close()
+                    root.session.resetPlan()
+                }
+            }
+        }
+    }
+}

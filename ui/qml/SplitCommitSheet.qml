@@ -1,0 +1,542 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrick.App
+import Tavrick.Ui
+
+// Cuts one plan row into several commits: each hunk goes to a bucket, each bucket becomes a
+// commit with its own message. Shown while the session names a row to split.
+// Keys: Tab moves between the controls, Escape cancels, Return saves once the split is valid.
+SheetPopup {
+    id: root
+
+    property RebaseSession session
+    readonly property SplitSheetModel sheet: sheetModel
+
+    objectName: "splitSheet"
+    visible: sheetModel.active
+    width: 720
+    height: Math.max(Math.min(820, implicitHeight, parent ? parent.height - 2 * margins : 820),
+                     Math.min(540, parent ? parent.height - 2 * margins : 540))
+    padding: 20
+
+    SplitSheetModel {
+        id: sheetModel
+        session: root.session
+    }
+
+    component CountLabels: Row {
+        id: counts
+        property int added
+        property int removed
+        spacing: 8
+        Label {
+            visible: counts.added > 0
+            text: "+" + counts.added
+            color: Theme.addedLine
+            font.family: Theme.monoFamily
+            font.pixelSize: Theme.caption2Size
+            font.bold: true
+        }
+        Label {
+            visible: counts.removed > 0
+            text: "\u2212" + counts.removed
+            color: Theme.removedLine
+            font.family: Theme.monoFamily
+            font.pixelSize: Theme.caption2Size
+            font.bold: true
+        }
+    }
+
+    // A labelled icon for the error and empty states.
+    component StateTitle: RowLayout {
+        id: stateTitle
+        property alias symbol: stateIcon.symbol
+        property alias text: stateLabel.text
+        property color tone
+        spacing: 6
+        Icon {
+            id: stateIcon
+            color: stateTitle.tone
+        }
+        Label {
+            id: stateLabel
+            color: stateTitle.tone
+            font.pixelSize: Theme.headlineSize
+            font.weight: Font.DemiBold
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 14
+        focus: true
+        // Reached only when the focused control leaves the key alone (an open menu keeps it).
+        Keys.onReturnPressed: sheetModel.save()
+        Keys.onEnterPressed: sheetModel.save()
+        Keys.onEscapePressed: sheetModel.cancel()
+
+        // Header
+        RowLayout {
+            spacing: 10
+            Layout.fillWidth: true
+
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+
+                Label {
+                    text: "Split commit"
+                    font.pixelSize: Theme.title3Size
+                    font.weight: Font.DemiBold
+                }
+                RowLayout {
+                    visible: sheetModel.shortHash !== ""
+                    spacing: 6
+                    Layout.fillWidth: true
+
+                    Label {
+                        text: sheetModel.shortHash
+                        font.family: Theme.monoFamily
+                        font.pixelSize: Theme.captionSize
+                        color: Theme.secondary
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: sheetModel.commitSubject
+                        elide: Text.ElideRight
+                        color: Theme.secondary
+                    }
+                }
+            }
+            Icon {
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 2
+                symbol: "scissors"
+                size: 20
+                color: Theme.accent
+            }
+        }
+
+        SheetDivider {}
+
+        // Content: the first state that applies.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            implicitHeight: Math.max(form.implicitHeight, 200)
+
+            ColumnLayout {
+                visible: sheetModel.failed
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 8
+
+                StateTitle {
+                    symbol: "exclamationmark.triangle"
+                    text: "Couldn't load the diff"
+                    tone: SheetStyle.failure
+                }
+                TextEdit {
+                    Layout.fillWidth: true
+                    text: sheetModel.loadError
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    color: Theme.secondary
+                    selectionColor: Theme.accent
+                    font.pixelSize: Theme.calloutSize
+                }
+            }
+
+            ColumnLayout {
+                visible: sheetModel.loading
+                anchors.centerIn: parent
+                spacing: 8
+
+                BusyIndicator {
+                    Layout.alignment: Qt.AlignHCenter
+                    running: parent.visible
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Loading diff…"
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.secondary
+                }
+            }
+
+            ColumnLayout {
+                visible: sheetModel.active && !sheetModel.loading && !sheetModel.failed
+                         && sheetModel.hunkTotal === 0
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 8
+
+                StateTitle {
+                    symbol: "tray"
+                    text: "Nothing to split"
+                    tone: Theme.secondary
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "This commit has no hunks Tavrick can split — likely a merge commit, a binary-only delta, or an empty commit."
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.calloutSize
+                    color: Theme.secondary
+                }
+            }
+
+            RowLayout {
+                id: form
+                visible: !sheetModel.loading && !sheetModel.failed && sheetModel.hunkTotal > 0
+                anchors.fill: parent
+                spacing: 14
+
+                // Hunks column
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 1
+                    spacing: 6
+
+                    SheetHeading {
+                        Layout.preferredHeight: addButton.implicitHeight
+                        verticalAlignment: Text.AlignVCenter
+                        text: "Hunks (" + sheetModel.hunkTotal + ")"
+                    }
+                    SheetBox {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        implicitHeight: hunkList.contentHeight + hunkList.topMargin + hunkList.bottomMargin + 2
+
+                        ListView {
+                            id: hunkList
+                            objectName: "hunkList"
+                            anchors.fill: parent
+                            anchors.margins: 1
+                            clip: true
+                            topMargin: 4
+                            bottomMargin: 4
+                            boundsBehavior: Flickable.StopAtBounds
+                            model: sheetModel.hunks
+                            ScrollBar.vertical: ScrollBar {
+                                // Judged on the content alone: the size passes through 0 while the form is
+                                // laid out, which would flash the bar.
+                                policy: hunkList.visible && hunkList.contentHeight + hunkList.topMargin + hunkList.bottomMargin
+                                        > hunkList.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                            }
+
+                            delegate: Item {
+                                id: hunkRow
+                                required property int index
+                                required property string filePath
+                                required property string hunkHeader
+                                required property int addedCount
+                                required property int removedCount
+                                required property int bucketIndex
+                                required property bool isBinary
+                                readonly property real scrollBarWidth: hunkList.ScrollBar.vertical.policy === ScrollBar.AlwaysOn
+                                                                       ? hunkList.ScrollBar.vertical.width : 0
+
+                                width: ListView.view.width
+                                implicitHeight: isBinary ? binaryLine.implicitHeight + 8
+                                                         : hunkLine.implicitHeight + 10
+
+                                RowLayout {
+                                    id: hunkLine
+                                    visible: !hunkRow.isBinary
+                                    anchors.left: parent.left
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    anchors.leftMargin: 6
+                                    anchors.rightMargin: 6 + hunkRow.scrollBarWidth
+                                    spacing: 10
+
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 2
+
+                                        Label {
+                                            Layout.fillWidth: true
+                                            text: hunkRow.filePath
+                                            elide: Text.ElideMiddle
+                                            font.family: Theme.monoFamily
+                                            font.pixelSize: Theme.captionSize
+                                            color: Theme.secondary
+                                        }
+                                        Label {
+                                            Layout.fillWidth: true
+                                            text: hunkRow.hunkHeader
+                                            elide: Text.ElideRight
+                                            font.family: Theme.monoFamily
+                                            font.pixelSize: Theme.captionSize
+                                            color: Theme.tertiary
+                                        }
+                                        CountLabels {
+                                            added: hunkRow.addedCount
+                                            removed: hunkRow.removedCount
+                                        }
+                                    }
+                                    ComboBox {
+                                        objectName: "bucketMenu"
+                                        model: sheetModel.bucketChoices
+                                        textRole: "display"
+                                        currentIndex: hunkRow.bucketIndex + 1
+                                        implicitContentWidthPolicy: ComboBox.WidestText
+                                        font.pixelSize: Theme.calloutSize
+                                        Accessible.name: "Bucket"
+                                        onActivated: choice => sheetModel.assign(hunkRow.index, choice - 1)
+                                    }
+                                }
+
+                                RowLayout {
+                                    id: binaryLine
+                                    visible: hunkRow.isBinary
+                                    anchors.left: parent.left
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    anchors.leftMargin: 6
+                                    anchors.rightMargin: 6 + hunkRow.scrollBarWidth
+                                    spacing: 8
+
+                                    Icon {
+                                        symbol: "doc.fill"
+                                        color: Theme.tertiary
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 2
+
+                                        Label {
+                                            Layout.fillWidth: true
+                                            text: hunkRow.filePath
+                                            elide: Text.ElideMiddle
+                                            font.family: Theme.monoFamily
+                                        }
+                                        Label {
+                                            Layout.fillWidth: true
+                                            text: "Binary — can't split. Goes to bucket 1."
+                                            elide: Text.ElideRight
+                                            font.pixelSize: Theme.captionSize
+                                            color: Theme.tertiary
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // Buckets column
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 1
+                    spacing: 6
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        SheetHeading {
+                            Layout.fillWidth: true
+                            text: "Buckets (" + sheetModel.bucketCount + ")"
+                        }
+                        Button {
+                            id: addButton
+                            objectName: "addBucketButton"
+                            flat: true
+                            text: "Add"
+                            icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/plus.svg"
+                            icon.width: 12
+                            icon.height: 12
+                            font.pixelSize: Theme.captionSize
+                            topPadding: 2
+                            bottomPadding: 2
+                            onClicked: sheetModel.addBucket()
+                        }
+                    }
+                    SheetBox {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        implicitHeight: bucketList.contentHeight + bucketList.topMargin + bucketList.bottomMargin + 2
+
+                        ListView {
+                            id: bucketList
+                            objectName: "bucketList"
+                            anchors.fill: parent
+                            anchors.margins: 1
+                            clip: true
+                            topMargin: 8
+                            bottomMargin: 8
+                            leftMargin: 8
+                            rightMargin: 8
+                            spacing: 8
+                            boundsBehavior: Flickable.StopAtBounds
+                            model: sheetModel.buckets
+                            ScrollBar.vertical: ScrollBar {
+                                // Judged on the content alone: the size passes through 0 while the form is
+                                // laid out, which would flash the bar.
+                                policy: bucketList.visible && bucketList.contentHeight + bucketList.topMargin + bucketList.bottomMargin
+                                        > bucketList.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                            }
+
+                            delegate: Rectangle {
+                                id: card
+                                required property int index
+                                required property int number
+                                required property int colorIndex
+                                required property string subject
+                                required property int hunkCount
+                                required property string hunkCountText
+                                required property int addedLines
+                                required property int removedLines
+                                required property bool canRemove
+                                readonly property color tint: Theme.bucketColor(colorIndex)
+
+                                width: ListView.view.width - 16
+                                       - (bucketList.ScrollBar.vertical.policy === ScrollBar.AlwaysOn ? bucketList.ScrollBar.vertical.width : 0)
+                                implicitHeight: cardColumn.implicitHeight + 20
+                                radius: 8
+                                color: Qt.alpha(tint, 0.06)
+                                border.width: 1
+                                border.color: Qt.alpha(tint, hunkCount > 0 ? 0.3 : 0.18)
+
+                                ColumnLayout {
+                                    id: cardColumn
+                                    anchors.fill: parent
+                                    anchors.margins: 10
+                                    spacing: 8
+
+                                    RowLayout {
+                                        Layout.fillWidth: true
+                                        Layout.preferredHeight: 22
+                                        spacing: 6
+
+                                        Rectangle {
+                                            implicitWidth: 18
+                                            implicitHeight: 18
+                                            radius: 9
+                                            color: card.tint
+                                            Label {
+                                                anchors.centerIn: parent
+                                                text: card.number
+                                                color: "white"
+                                                font.pixelSize: Theme.caption2Size
+                                                font.bold: true
+                                            }
+                                        }
+                                        Label {
+                                            text: "Commit " + card.number
+                                            font.pixelSize: Theme.calloutSize
+                                            font.weight: Font.DemiBold
+                                        }
+                                        Item {
+                                            Layout.fillWidth: true
+                                        }
+                                        ToolButton {
+                                            objectName: "removeBucketButton"
+                                            visible: card.canRemove
+                                            flat: true
+                                            implicitWidth: 22
+                                            implicitHeight: 22
+                                            padding: 0
+                                            icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/xmark.circle.fill.svg"
+                                            icon.width: 13
+                                            icon.height: 13
+                                            icon.color: Theme.tertiary
+                                            Accessible.name: "Remove bucket " + card.number
+                                            hoverEnabled: true
+                                            ToolTip.visible: hovered
+                                            ToolTip.delay: 600
+                                            ToolTip.text: "Remove this bucket — its hunks become Unassigned"
+                                            onClicked: sheetModel.removeBucket(card.index)
+                                        }
+                                    }
+                                    TextField {
+                                        objectName: "messageField"
+                                        Layout.fillWidth: true
+                                        placeholderText: "Commit message"
+                                        text: card.subject
+                                        font.pixelSize: Theme.calloutSize
+                                        selectByMouse: true
+                                        onTextEdited: sheetModel.setSubject(card.index, text)
+                                    }
+                                    RowLayout {
+                                        visible: card.hunkCount === 0
+                                        spacing: 4
+                                        Icon {
+                                            symbol: "arrow.left"
+                                            size: 9
+                                            color: Theme.tertiary
+                                        }
+                                        Label {
+                                            text: "Assign hunks to this commit"
+                                            font.pixelSize: Theme.captionSize
+                                            color: Theme.tertiary
+                                        }
+                                    }
+                                    RowLayout {
+                                        visible: card.hunkCount > 0
+                                        spacing: 8
+                                        Label {
+                                            text: card.hunkCountText
+                                            font.pixelSize: Theme.captionSize
+                                            color: Theme.secondary
+                                        }
+                                        CountLabels {
+                                            added: card.addedLines
+                                            removed: card.removedLines
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        SheetDivider {}
+
+        // Footer
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+
+            RowLayout {
+                id: statusRow
+                spacing: 6
+                readonly property bool valid: sheetModel.statusKind === SplitSheetModel.StatusKind.Valid
+                readonly property color tone: valid ? SheetStyle.success : SheetStyle.warning
+                Icon {
+                    symbol: statusRow.valid ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
+                    size: 14
+                    color: statusRow.tone
+                }
+                Label {
+                    objectName: "splitStatus"
+                    text: sheetModel.statusText
+                    font.pixelSize: Theme.calloutSize
+                    font.weight: Font.Medium
+                    color: statusRow.tone
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "splitCancel"
+                text: "Cancel"
+                onClicked: sheetModel.cancel()
+            }
+            Button {
+                objectName: "splitSave"
+                text: "Save"
+                highlighted: true
+                enabled: sheetModel.isValid && !sheetModel.loading
+                onClicked: sheetModel.save()
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrick.App
+
+// The session's status line, progress while a rebase runs, and the base of the plan.
+Rectangle {
+    id: root
+    property RebaseSession session
+    implicitHeight: row.implicitHeight + 12
+    color: Theme.windowBackground
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 6
+        anchors.bottomMargin: 6
+
+        BusyIndicator {
+            visible: root.session !== null && root.session.isApplying
+            running: visible
+            implicitWidth: 16
+            implicitHeight: 16
+        }
+        Label {
+            objectName: "statusText"
+            Layout.fillWidth: true
+            elide: Text.ElideRight
+            font.pixelSize: Theme.captionSize
+            color: Theme.secondary
+            text: !root.session ? "" : root.session.isApplying ? "Applying rebase…" : root.session.status
+        }
+        Label {
+            objectName: "baseText"
+            visible: root.session !== null && root.session.baseHash !== ""
+            text: root.session ? "Base: " + root.session.baseHash.substring(0, 7) : ""
+            font.pixelSize: Theme.captionSize
+            font.family: Theme.monoFamily
+            color: Theme.tertiary
+        }
+    }
+}
