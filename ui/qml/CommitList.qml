@@ -167,12 +167,6 @@ ColumnLayout {
             spacing: 1
             model: root.session ? root.session.plan : null
             ScrollBar.vertical: ScrollBar {}
-            moveDisplaced: Transition {
-                NumberAnimation {
-                    property: "y"
-                    duration: 120
-                }
-            }
             Keys.onPressed: event => root.handleKey(event)
 
             delegate: CommitRow {

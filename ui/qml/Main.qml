@@ -121,6 +121,7 @@ ApplicationWindow {
 
     ContentView {
         id: contentView
+        objectName: "contentView"
         anchors.fill: parent
         workspace: window.workspace
     }

@@ -53,6 +53,35 @@ private:
 QByteArray lines(const QStringList& list) {
     return list.join(QLatin1Char('\n')).toUtf8() + '\n';
 }
+
+// The cart module before and after counting quantities: three changes far enough apart to
+// be three hunks, so the split sheet has something to split.
+QByteArray cart(bool withQuantities) {
+    QStringList text{"// The shopping cart.", "//", "// Items are { name, price, quantity }.", ""};
+    text << "export function total(items) {"
+         << "  let sum = 0;"
+         << "  for (const item of items) {"
+         << (withQuantities ? "    sum += item.price * item.quantity;" : "    sum += item.price;")
+         << "  }" << (withQuantities ? "  return Math.round(sum * 100) / 100;" : "  return sum;")
+         << "}"
+         << "";
+    for (int i = 1; i <= 6; ++i)
+        text << QStringLiteral("// Rule %1 of the cart: keep it simple.").arg(i);
+    text << ""
+         << "export function count(items) {"
+         << (withQuantities ? "  return items.reduce((n, item) => n + item.quantity, 0);"
+                            : "  return items.length;")
+         << "}"
+         << "";
+    for (int i = 7; i <= 12; ++i)
+        text << QStringLiteral("// Rule %1 of the cart: keep it simple.").arg(i);
+    if (withQuantities)
+        text << ""
+             << "export function isEmpty(items) {"
+             << "  return items.length === 0;"
+             << "}";
+    return lines(text);
+}
 } // namespace
 
 QString DemoRepository::createShop(const QString& parent, const QString& name) {
@@ -61,26 +90,19 @@ QString DemoRepository::createShop(const QString& parent, const QString& name) {
     const QString grace = QStringLiteral("Grace Hopper");
     const QString linus = QStringLiteral("Linus Torvalds");
     b.write(QStringLiteral("README.md"), "# Shop frontend\n\nThe storefront of the demo shop.\n");
-    b.write(
-        QStringLiteral("src/cart.js"),
-        lines({"export function total(items) {", "  let sum = 0;", "  for (const item of items) {",
-               "    sum += item.price;", "  }", "  return sum;", "}", "",
-               "export function count(items) {", "  return items.length;", "}"}));
+    b.write(QStringLiteral("src/cart.js"), cart(false));
     b.commit(QStringLiteral("Start the storefront"), ada, 24 * 40);
     b.write(QStringLiteral("src/checkout.js"),
             lines({"import { total } from './cart.js';", "", "export function checkout(cart) {",
                    "  const amount = total(cart.items);", "  return { amount, currency: 'EUR' };",
                    "}"}));
     b.commit(QStringLiteral("Add checkout"), grace, 24 * 12);
-    b.write(
-        QStringLiteral("src/cart.js"),
-        lines({"export function total(items) {", "  let sum = 0;", "  for (const item of items) {",
-               "    sum += item.price * item.quantity;", "  }",
-               "  return Math.round(sum * 100) / 100;", "}", "", "export function count(items) {",
-               "  return items.reduce((n, item) => n + item.quantity, 0);", "}", "",
-               "export function isEmpty(items) {", "  return items.length === 0;", "}"}));
+    b.write(QStringLiteral("src/cart.js"), cart(true));
     b.commit(QStringLiteral("Count quantities in the cart"), ada, 24 * 6);
     b.write(QStringLiteral("assets/logo.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    b.write(QStringLiteral("src/logo.js"),
+            lines({"// The logo in the header.", "export const logo = '/assets/logo.png';", "",
+                   "export function logoAlt(shopName) {", "  return `${shopName} logo`;", "}"}));
     b.write(QStringLiteral("README.md"),
             "# Shop frontend\n\nThe storefront of the demo shop.\n\n![logo](assets/logo.png)\n");
     b.commit(QStringLiteral("Add the logo"), linus, 24 * 5);
@@ -115,6 +137,26 @@ QString DemoRepository::createShop(const QString& parent, const QString& name) {
                "  const amount = total(cart.items);", "  const currency = cart.currency ?? 'EUR';",
                "  return { amount, currency, label: money(amount, currency) };", "}"}));
     b.commit(QStringLiteral("Show a formatted total at checkout"), grace, 1);
+    return b.path();
+}
+
+QString DemoRepository::createConflicted(const QString& parent, const QString& name) {
+    Builder b(parent, name);
+    const QString ada = QStringLiteral("Ada Lovelace");
+    b.write(QStringLiteral("config/shipping.json"), "{ \"free_above\": 50 }\n");
+    b.write(QStringLiteral("src/price.js"), "export const vat = 0.19;\n");
+    b.commit(QStringLiteral("Start the shipping rules"), ada, 24 * 4);
+    b.write(QStringLiteral("config/shipping.json"), "{ \"free_above\": 60 }\n");
+    b.write(QStringLiteral("src/price.js"), "export const vat = 0.2;\n");
+    b.commit(QStringLiteral("Raise the free shipping limit"), ada, 24 * 3);
+    b.write(QStringLiteral("config/shipping.json"), "{ \"free_above\": 75 }\n");
+    b.write(QStringLiteral("src/price.js"), "export const vat = 0.21;\n");
+    b.commit(QStringLiteral("Raise it again for the winter"), QStringLiteral("Grace Hopper"),
+             24 * 2);
+    b.write(QStringLiteral("src/banner.js"), "export const banner = 'Winter sale';\n");
+    b.commit(QStringLiteral("Add the winter banner"), QStringLiteral("Grace Hopper"), 20);
+    b.write(QStringLiteral("src/footer.js"), "export const footer = 'Thanks for shopping';\n");
+    b.commit(QStringLiteral("Thank shoppers in the footer"), ada, 2);
     return b.path();
 }
 

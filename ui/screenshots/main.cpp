@@ -3,6 +3,8 @@
 #include "DemoRepository.h"
 #include "HunkParser.h"
 #include "RebaseEngine.h"
+#include "RewordSheetModel.h"
+#include "SplitSheetModel.h"
 #include "ViewSettings.h"
 #include "Workspace.h"
 
@@ -13,6 +15,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,7 +125,7 @@ int main(int argc, char* argv[]) {
 
     int failures = 0;
     const auto shoot = [&](const QString& name) {
-        QTest::qWait(400); // let hunk counts, layouts and popups settle
+        QTest::qWait(900); // let hunk counts, layouts, transitions and popups settle
         const QImage image = window->grabWindow();
         const QString file = output + QLatin1Char('/') + name + QStringLiteral(".png");
         if (image.isNull() || !image.save(file))
@@ -145,5 +148,89 @@ int main(int argc, char* argv[]) {
     viewSettings->setWordWrap(false);
     QGuiApplication::setPalette(darkPalette());
     shoot(QStringLiteral("dark"));
+    QGuiApplication::setPalette(QPalette());
+
+    // The sheets, over the shop's plain plan.
+    RebaseSession& session = *workspace.activeSession();
+    session.resetPlan();
+    QObject* content = window->findChild<QObject*>(QStringLiteral("contentView"));
+
+    const QString logo = idOf(session, QStringLiteral("Add the logo"));
+    session.setVerb(logo, Verb::Edit);
+    auto* split = window->findChild<SplitSheetModel*>();
+    if (!QTest::qWaitFor([&] { return !split->loading(); }, 10000))
+        ++failures;
+    split->assign(0, 0);
+    split->assign(1, 1);
+    split->setSubject(0, QStringLiteral("Show the logo in the readme"));
+    shoot(QStringLiteral("split-sheet"));
+    split->cancel();
+    session.setVerb(logo, Verb::Pick);
+
+    const QString wip = idOf(session, QStringLiteral("WIP readme"));
+    session.setVerb(wip, Verb::Reword);
+    auto* reword = window->findChild<RewordSheetModel*>();
+    if (!QTest::qWaitFor([&] { return reword->loaded(); }, 10000))
+        ++failures;
+    shoot(QStringLiteral("reword-unchanged"));
+    reword->setText(QStringLiteral("Explain how to start the shop\n\nRun npm start from the "
+                                   "project folder; the shop opens on port 8080."));
+    shoot(QStringLiteral("reword-changed"));
+    reword->setText(QString());
+    shoot(QStringLiteral("reword-empty"));
+    session.cancelReword();
+
+    editEveryVerb(session);
+    session.movePlanItems({8}, 6);
+    content->setProperty("showConfirm", true);
+    shoot(QStringLiteral("confirm"));
+    QObject* confirm = window->findChild<QObject*>(QStringLiteral("confirmSheet"));
+    QMetaObject::invokeMethod(confirm, "close");
+    content->setProperty("showConfirm", false);
+
+    const auto applyAndWait = [&](RebaseSession& target) {
+        QSignalSpy finished(&target, &RebaseSession::operationFinished);
+        target.apply();
+        finished.wait(30000);
+    };
+    const auto showResult = [&](const QString& name) {
+        content->setProperty("showOutcome", true);
+        shoot(name);
+        QObject* result = window->findChild<QObject*>(QStringLiteral("resultSheet"));
+        result->setProperty("showFullLog", true);
+        shoot(name + QStringLiteral("-log"));
+        QMetaObject::invokeMethod(result, "close");
+        content->setProperty("showOutcome", false);
+    };
+    applyAndWait(session);
+    showResult(QStringLiteral("result-success"));
+
+    // git refuses: a hook of the repository's own says no.
+    workspace.setActiveSessionID(workspace.sessions()[1]->id());
+    RebaseSession& docsSession = *workspace.activeSession();
+    QFile hook(docs + QStringLiteral("/.git/hooks/pre-rebase"));
+    hook.open(QIODevice::WriteOnly);
+    hook.write("#!/bin/sh\necho 'Rebasing is paused during the release freeze.' >&2\nexit 1\n");
+    hook.close();
+    hook.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    docsSession.movePlanItems({0}, 2);
+    applyAndWait(docsSession);
+    showResult(QStringLiteral("result-failed"));
+
+    const QString conflicted = DemoRepository::createConflicted(repos, QStringLiteral("shipping"));
+    workspace.openRepo(conflicted);
+    RebaseSession& stopped = *workspace.activeSession();
+    stopped.setVerb(idOf(stopped, QStringLiteral("Raise the free shipping limit")), Verb::Drop);
+    applyAndWait(stopped);
+    shoot(QStringLiteral("conflict"));
+    for (const QString& file :
+         {QStringLiteral("config/shipping.json"), QStringLiteral("src/price.js")}) {
+        QFile resolved(conflicted + QLatin1Char('/') + file);
+        resolved.open(QIODevice::WriteOnly);
+        resolved.write(file.endsWith(QLatin1String(".json")) ? "{ \"free_above\": 75 }\n"
+                                                             : "export const vat = 0.21;\n");
+    }
+    stopped.refreshConflictedFiles();
+    shoot(QStringLiteral("conflict-resolved"));
     return failures == 0 ? 0 : 1;
 }
