@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <limits>
+
 // What a worker hands back to the UI thread: the engine's outcome, and what the session
 // needs afterwards (a reloaded history, or the rows git still has to run).
 struct SessionOperationResult {
@@ -28,6 +30,15 @@ struct LoadRequest {
     qint64 depth;
     std::optional<QString> customBase;
 };
+
+// What to read again once a rewrite is over: the same window of history, except that a plan
+// that showed all of it shows all of it again, however many commits a split added.
+LoadRequest reloadRequest(const RebaseSession& session) {
+    const bool whole = session.requestedDepth() >= session.totalNonMergeCount();
+    return {session.repoPath(),
+            whole ? std::numeric_limits<qint64>::max() : session.requestedDepth(),
+            session.customBase()};
+}
 
 void reload(const LoadRequest& request, SessionOperationResult& result) {
     try {
@@ -412,7 +423,7 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
 void RebaseSession::apply() {
     if (m_repoPath.isEmpty() || m_plan.count() == 0 || m_isApplying)
         return;
-    const LoadRequest request{m_repoPath, m_requestedDepth, m_customBase};
+    const LoadRequest request = reloadRequest(*this);
     const QList<PlanItem> plan = m_plan.items();
     const QString base = m_baseHash;
     runOperation(
@@ -440,7 +451,7 @@ void RebaseSession::skipConflictedCommit() {
 void RebaseSession::continueOrSkip(bool skip) {
     if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
         return;
-    const LoadRequest request{m_repoPath, m_requestedDepth, m_customBase};
+    const LoadRequest request = reloadRequest(*this);
     const QList<PlanItem> plan = m_plan.items();
     const QList<PlanItem> remaining = m_remainingTodo.items();
     const std::shared_ptr<ActiveRebase> active = m_activeRebase;
@@ -471,7 +482,7 @@ void RebaseSession::abortConflictedRebase() {
     // Refused while another step runs: two threads must never drive one rebase.
     if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
         return;
-    const LoadRequest request{m_repoPath, m_requestedDepth, m_customBase};
+    const LoadRequest request = reloadRequest(*this);
     const std::shared_ptr<ActiveRebase> active = m_activeRebase;
     runOperation(
         [request, active] {

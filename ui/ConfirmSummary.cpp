@@ -103,11 +103,18 @@ ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool
     qsizetype squashes = 0;
     qsizetype fixups = 0;
     qsizetype rewords = 0;
+    qsizetype splits = 0;
+    // Each bucket of a split becomes a commit of its own: the commits the splits add.
+    qsizetype addedBySplits = 0;
     for (const PlanItem& item : plan) {
         drops += item.verb == Verb::Drop;
         squashes += item.verb == Verb::Squash;
         fixups += item.verb == Verb::Fixup;
         rewords += item.verb == Verb::Reword && item.newMessage.has_value();
+        if (item.verb == Verb::Edit && item.editPlan && item.editPlan->buckets.size() > 1) {
+            ++splits;
+            addedBySplits += item.editPlan->buckets.size() - 1;
+        }
     }
 
     Texts texts;
@@ -132,8 +139,12 @@ ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool
     if (rewords > 0)
         texts.bullets.append(counted(rewords, QStringLiteral("'s message will be rewritten."),
                                      QStringLiteral("s' messages will be rewritten.")));
+    if (splits > 0)
+        texts.bullets.append(
+            counted(splits, QStringLiteral(" will be split."), QStringLiteral("s will be split.")));
 
-    texts.resultingCount = static_cast<int>(plan.size() - drops - squashes - fixups);
+    texts.resultingCount =
+        static_cast<int>(plan.size() - drops - squashes - fixups + addedBySplits);
     texts.title = QStringLiteral("Apply rebase to ") +
                   (branch.isEmpty() ? QStringLiteral("(detached HEAD)") : branch) +
                   QLatin1Char('?');

@@ -26,7 +26,8 @@ public:
     void revealInFileManager(const QString& path) override { revealedPaths.append(path); }
 };
 
-// A plan row from a token: a verb, or "reword:<message>" for a reword with a new message.
+// A plan row from a token: a verb, "reword:<message>" for a reword with a new message, or
+// "edit:<n>" for an edit split into n buckets.
 PlanItem planItem(const QString& token, int number) {
     PlanItem item;
     const QString name = QStringLiteral("c%1").arg(number);
@@ -34,8 +35,16 @@ PlanItem planItem(const QString& token, int number) {
         name + QStringLiteral("-full"), name, QStringLiteral("Subject ") + name, {}, {}, 0};
     const QString verb = token.section(QLatin1Char(':'), 0, 0);
     item.verb = verbFromText(verb).value();
-    if (token.contains(QLatin1Char(':')))
-        item.newMessage = token.section(QLatin1Char(':'), 1);
+    if (!token.contains(QLatin1Char(':')))
+        return item;
+    const QString argument = token.section(QLatin1Char(':'), 1);
+    if (item.verb == Verb::Edit) {
+        item.editPlan = EditPlan{};
+        for (int i = 0; i < argument.toInt(); ++i)
+            item.editPlan->buckets.append(Bucket{QUuid::createUuid(), QStringLiteral("Part"), {}});
+    } else {
+        item.newMessage = argument;
+    }
     return item;
 }
 
@@ -253,6 +262,15 @@ private slots:
             << 4 << "Apply rebase to main?"
             << "8 commits will be rewritten in place."
             << "After Apply: <b>4</b> commits on main.";
+
+        QTest::newRow("a split adds a commit per bucket; one bucket or none splits nothing")
+            << QStringList{"edit:3", "edit:1", "edit:0", "edit", "squash", "edit:2"} << false
+            << "main"
+            << QStringList{"1 commit will be squashed into the one above it (messages combined).",
+                           "2 commits will be split."}
+            << 8 << "Apply rebase to main?"
+            << "6 commits will be rewritten in place."
+            << "After Apply: <b>8</b> commits on main.";
 
         QTest::newRow("detached HEAD")
             << threePicks << false << "" << QStringList() << 3 << "Apply rebase to (detached HEAD)?"

@@ -189,6 +189,9 @@ SheetPopup {
                 visible: root.showFullLog
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(220, logText.implicitHeight)
+                // The log wraps at the view's width; taken from the text's own width, that
+                // width would go round in a loop.
+                contentWidth: availableWidth
                 ScrollBar.vertical.policy: logText.implicitHeight > height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
                 background: SheetBox {}
 
