@@ -2,9 +2,8 @@
 #include "TextTrim.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
-#include <QStringDecoder>
+#include <QStandardPaths>
 
 namespace {
 const QString fallbackGitPath = QStringLiteral("/usr/bin/git");
@@ -14,16 +13,9 @@ bool isExecutableFile(const QString& path) {
     return info.isFile() && info.isExecutable();
 }
 
-QString gitOnSearchPath() {
-    QProcess which;
-    which.start(QStringLiteral("/usr/bin/env"), {QStringLiteral("which"), QStringLiteral("git")});
-    if (!which.waitForStarted(-1))
-        return {};
-    which.waitForFinished(-1);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(which.readAllStandardOutput());
-    return decoder.hasError() ? QString() : text.trimmed();
-}
+// The same search `which git` does, through the PATH we inherited, without starting a
+// process before every git run (it cost ~2 ms each, a sixth of opening a repository).
+QString gitOnSearchPath() { return QStandardPaths::findExecutable(QStringLiteral("git")); }
 } // namespace
 
 QString GitPath::resolved() {

@@ -7,7 +7,7 @@ namespace GitPath {
 inline constexpr auto customGitPathKey = "Tavrick.customGitPath";
 
 // The git executable to run now: the custom path when it names an executable file, else the
-// `git` on the search path, else "/usr/bin/git". Reads the settings at every call on purpose,
+// `git` on the search path (as `which git` finds it), else "/usr/bin/git". Reads the settings at every call on purpose,
 // so a change in the preferences applies to the next git run.
 QString resolved();
 } // namespace GitPath

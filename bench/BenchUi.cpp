@@ -1,0 +1,293 @@
+#include "BenchSupport.h"
+#include "Measures.h"
+#include "RebaseSession.h"
+#include "Stopwatch.h"
+#include "Workspace.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <cstdio>
+
+namespace Bench {
+
+namespace {
+QQuickWindow* windowOf(QObject* object) {
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (!window)
+        qFatal("the QML did not make a window");
+    return window;
+}
+
+QObject* create(QQmlEngine& engine, const QByteArray& qml, const QString& workDir) {
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl::fromLocalFile(workDir + QStringLiteral("/Bench.qml")));
+    QObject* object = component.create();
+    if (!object)
+        qFatal("cannot create the bench's QML: %s", qPrintable(component.errorString()));
+    return object;
+}
+
+void waitForFrames(QQuickWindow* window, int count) {
+    for (int i = 0; i < count; ++i) {
+        window->update();
+        if (!waitForSignal(window, &QQuickWindow::frameSwapped, 10000))
+            qFatal("the window stopped drawing");
+    }
+}
+
+// Whether a visible text item under `item` shows `marker`, i.e. the new text is on screen.
+bool showsText(const QQuickItem* item, const QString& marker) {
+    if (!item->isVisible())
+        return false;
+    if (item->property("text").toString().contains(marker))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [&](const QQuickItem* child) { return showsText(child, marker); });
+}
+
+void saveShot(QQuickWindow* window, const Options& options, const QString& name) {
+    if (options.shotDir.isEmpty())
+        return;
+    const QString path = options.shotDir + QLatin1Char('/') + name;
+    if (window->grabWindow().save(path))
+        std::fprintf(stderr, "  saved %s\n", qPrintable(path));
+}
+
+struct Gap {
+    double ms = 0;
+    double endMs = 0; // when the frame that ended it came, counted from `start`
+};
+
+// The longest wait for a frame from `start` on; times in nanoseconds of one clock.
+Gap longestGap(qint64 start, const QList<qint64>& frames) {
+    Gap gap;
+    qint64 previous = start;
+    for (const qint64 frame : frames) {
+        const double ms = static_cast<double>(frame - previous) / 1e6;
+        if (ms > gap.ms)
+            gap = {ms, static_cast<double>(frame - start) / 1e6};
+        previous = frame;
+    }
+    return gap;
+}
+} // namespace
+
+void measureDiffPane(const Options& options) {
+    const QString repo = options.workDir + QStringLiteral("/pane");
+    FastImport history = reworkHistory(100, 1440);
+    history.commit(QStringLiteral("Note the rework"),
+                   {{QStringLiteral("NOTES.md"), "The units were reworked.\n"}});
+    history.writeRepository(repo);
+    const QString marker = QStringLiteral("src/unit0000.cpp");
+
+    RebaseSession session;
+    session.load(repo, 2);
+    if (session.plan().size() != 2)
+        qFatal("the session did not load: %s", qPrintable(session.status()));
+    awaitSession(session, &RebaseSession::hunkCountsLoaded);
+    const QString large = session.plan().first().id();
+    const QString small = session.plan().last().id();
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QObject* root = create(engine,
+                           "import QtQuick\nimport Tavrick.Ui\n"
+                           "Window {\n    width: 1000; height: 720; visible: true\n"
+                           "    property alias pane: pane\n"
+                           "    DiffPane { id: pane; anchors.fill: parent }\n}\n",
+                           options.workDir);
+    QQuickWindow* window = windowOf(root);
+    // Bound to the text before the pane is, so it hears each new text first.
+    Stopwatch sinceText;
+    QObject* probe = create(engine,
+                            "import QtQml\nQtObject {\n    property var session\n"
+                            "    property var stopwatch\n"
+                            "    readonly property string seen: session ? session.diffText : \"\"\n"
+                            "    onSeenChanged: if (stopwatch) stopwatch.start()\n}\n",
+                            options.workDir);
+    probe->setProperty("stopwatch", QVariant::fromValue(&sinceText));
+    probe->setProperty("session", QVariant::fromValue(&session));
+    QObject* pane = root->property("pane").value<QObject*>();
+    pane->setProperty("session", QVariant::fromValue(&session));
+    const QObject* paneLines = pane->findChild<QObject*>(QStringLiteral("diffLines"));
+    if (!paneLines)
+        qFatal("the diff pane has no diffLines model");
+    sinceText.onStart = [&] {
+        if (paneLines->property("text").toString() == session.diffText())
+            qFatal("the pane took the text before the clock started");
+    };
+    waitForFrames(window, 3);
+
+    qsizetype lineCount = 0;
+    QList<double> rss;
+    QList<double> clickToFrame;
+    bool firstRound = true;
+    const auto showLarge = [&] {
+        const bool warmUp = std::exchange(firstRound, false);
+        session.selectCommit(small);
+        waitForFrames(window, 2);
+        QElapsedTimer sinceClick;
+        double shownMs = -1;
+        double clickMs = -1;
+        QEventLoop loop;
+        QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+            const double ms = sinceText.elapsedMs();
+            clickMs = static_cast<double>(sinceClick.nsecsElapsed()) / 1e6;
+            if (showsText(window->contentItem(), marker)) {
+                shownMs = ms;
+                loop.quit();
+            }
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        // git shows the commit first; `sinceText` starts when the session takes the text.
+        sinceClick.start();
+        session.selectCommit(large);
+        loop.exec();
+        if (shownMs < 0)
+            qFatal("the pane never showed the diff");
+        lineCount = session.diffText().count(QLatin1Char('\n'));
+        if (!warmUp) {
+            clickToFrame.append(clickMs);
+            rss.append(memoryMb("VmRSS"));
+        }
+        return shownMs;
+    };
+    const auto bareShow = [&] {
+        return elapsedMs([&] {
+            bareGit(repo, {QStringLiteral("show"), QStringLiteral("--stat"),
+                           QStringLiteral("--patch"), QStringLiteral("--no-color"), large});
+        });
+    };
+    const QList<Stats> stats = timeInterleaved(options.runsOr(15), {showLarge, bareShow});
+    saveShot(window, options, QStringLiteral("bench-diff-pane.png"));
+    const double peak = memoryMb("VmHWM");
+    delete probe;
+    delete root;
+
+    emitRow(limitRow(QStringLiteral("5"),
+                     QStringLiteral("Diff pane, %1-line diff, offscreen: text set → first frame "
+                                    "showing it")
+                         .arg(QLocale(QLocale::English).toString(lineCount)),
+                     stats[0], QStringLiteral("ms"), 300));
+    emitRow(limitRow(
+        QStringLiteral("5a"),
+        QStringLiteral("… process RSS with the diff shown (peak VmHWM %1 MB)").arg(peak, 0, 'f', 0),
+        statsOf(rss), QStringLiteral("MB"), 150));
+    emitRow(ratioRow(QStringLiteral("5b"),
+                     QStringLiteral("… from RebaseSession::selectCommit (its `git show` "
+                                    "included) vs that `git show --stat --patch` alone"),
+                     statsOf(clickToFrame), stats[1], std::nullopt));
+}
+
+void measureFrameGaps(const Options& options) {
+    constexpr int depth = 12;
+    const QString repo = options.workDir + QStringLiteral("/frames");
+    partsHistory(depth).writeRepository(repo);
+    const QString hook = repo + QStringLiteral("/.git/hooks/pre-rebase");
+    QFile hookFile(hook);
+    if (!hookFile.open(QIODevice::WriteOnly) || hookFile.write("#!/bin/sh\nsleep 3\n") < 0)
+        qFatal("cannot write the hook");
+    hookFile.close();
+    hookFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+    const QString tip = head(repo);
+
+    Workspace workspace;
+    workspace.openRepo(repo);
+    RebaseSession* session = workspace.activeSession();
+    awaitSession(*session, &RebaseSession::hunkCountsLoaded);
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setInitialProperties({{QStringLiteral("workspace"), QVariant::fromValue(&workspace)}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        qFatal("Main.qml did not load");
+    QQuickWindow* window = windowOf(engine.rootObjects().first());
+    // Something always moving, so a frame is due every refresh and any stall shows as a gap.
+    auto* spinner = qobject_cast<QQuickItem*>(
+        create(engine,
+               "import QtQuick\nRectangle {\n    width: 4; height: 4; color: \"transparent\"\n"
+               "    RotationAnimation on rotation {\n"
+               "        from: 0; to: 360; duration: 1000; loops: Animation.Infinite\n    }\n}\n",
+               options.workDir));
+    spinner->setParentItem(window->contentItem());
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> frames;
+    bool recording = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+        if (recording)
+            frames.append(clock.nsecsElapsed());
+    });
+    int countsLoaded = 0;
+    QObject::connect(session, &RebaseSession::hunkCountsLoaded, [&] { ++countsLoaded; });
+    const auto spin = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+
+    QList<double> applyMs;
+    QList<double> frameCounts;
+    bool firstRound = true;
+    const auto applyOnce = [&] {
+        const bool warmUp = std::exchange(firstRound, false);
+        resetBranch(repo, tip);
+        session->load(repo, depth);
+        session->movePlanItems({1}, 0);
+        spin(500);
+        frames.clear();
+        countsLoaded = 0;
+        recording = true;
+        const qint64 start = clock.nsecsElapsed();
+        session->apply();
+        // Only in the untimed first round: grabbing a window stalls it.
+        if (warmUp)
+            QTimer::singleShot(1500, window, [&] {
+                saveShot(window, options, QStringLiteral("bench-main-applying.png"));
+            });
+        awaitSession(*session, &RebaseSession::operationFinished);
+        const double finishedMs = static_cast<double>(clock.nsecsElapsed() - start) / 1e6;
+        // The window takes the reloaded history after the signal; keep watching a while.
+        spin(500);
+        recording = false;
+        if (session->lastOutcomeKind() != QLatin1String("success"))
+            qFatal("the apply failed: %s", qPrintable(session->lastOutcomeLog()));
+        while (countsLoaded == 0)
+            spin(50);
+
+        const Gap gap = longestGap(start, frames);
+        std::fprintf(stderr,
+                     "  longest gap %.0f ms, ending %.0f ms after the apply started "
+                     "(operationFinished at %.0f ms)\n",
+                     gap.ms, gap.endMs, finishedMs);
+        if (!warmUp) {
+            applyMs.append(finishedMs);
+            frameCounts.append(static_cast<double>(frames.size()));
+        }
+        return gap.ms;
+    };
+    const QList<Stats> stats = timeInterleaved(options.runsOr(7), {applyOnce});
+    saveShot(window, options, QStringLiteral("bench-main-after.png"));
+
+    emitRow(limitRow(QStringLiteral("6"),
+                     QStringLiteral("Main window: longest gap between frames while an apply "
+                                    "runs (pre-rebase hook sleeps 3 s)"),
+                     stats[0], QStringLiteral("ms"), 100));
+    emitRow(noteRow(QStringLiteral("6a"),
+                    QStringLiteral("… the apply (until operationFinished), and frames drawn from "
+                                   "its start to 0.5 s after it"),
+                    QStringLiteral("%1, %2 frames")
+                        .arg(formatMs(statsOf(applyMs)))
+                        .arg(statsOf(frameCounts).median)));
+}
+
+} // namespace Bench
