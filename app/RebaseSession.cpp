@@ -357,8 +357,15 @@ void RebaseSession::loadHunkCountsInBackground() {
         emit hunkCountsLoaded();
     });
     watcher->setFuture(QtConcurrent::run([repoPath, snapshot] {
-        QThread::currentThread()->setPriority(QThread::LowPriority);
-        return RebaseEngine(GitRunner(repoPath)).hunkCounts(snapshot);
+        // The pool thread runs rebases next; it must not keep the low priority.
+        QThread* thread = QThread::currentThread();
+        const QThread::Priority priority = thread->priority() == QThread::InheritPriority
+                                               ? QThread::NormalPriority
+                                               : thread->priority();
+        thread->setPriority(QThread::LowPriority);
+        QHash<QString, int> counts = RebaseEngine(GitRunner(repoPath)).hunkCounts(snapshot);
+        thread->setPriority(priority);
+        return counts;
     }));
 }
 
