@@ -38,6 +38,13 @@ void makeConflict(GitRepoFixture& repo) {
     repo.commitFile(QStringLiteral("later1.txt"), "1\n", QStringLiteral("Later 1"));
     repo.commitFile(QStringLiteral("later2.txt"), "2\n", QStringLiteral("Later 2"));
 }
+// Loads the conflict repository and applies a plan without "First change": the session stops.
+bool stopOnConflict(const GitRepoFixture& repo, RebaseSession& session) {
+    session.load(repo.path());
+    session.setVerb(idOf(session, QStringLiteral("First change")), Verb::Drop);
+    session.apply();
+    return waitForOperation(session) && session.isStopped();
+}
 } // namespace
 
 class TestRebaseSession : public QObject {
@@ -255,11 +262,7 @@ private slots:
         makeConflict(repo);
         const QString head = repo.head();
         RebaseSession session;
-        session.load(repo.path());
-        session.setVerb(idOf(session, QStringLiteral("First change")), Verb::Drop);
-        session.apply();
-        QVERIFY(waitForOperation(session));
-        QVERIFY(session.isStopped());
+        QVERIFY(stopOnConflict(repo, session));
         QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
         QCOMPARE(session.status(), QStringLiteral("Conflict in 1 file — resolve and continue."));
         QCOMPARE(session.remainingTodo().size(), 2);
@@ -297,11 +300,7 @@ private slots:
         GitRepoFixture repo;
         makeConflict(repo);
         RebaseSession session;
-        session.load(repo.path());
-        session.setVerb(idOf(session, QStringLiteral("First change")), Verb::Drop);
-        session.apply();
-        QVERIFY(waitForOperation(session));
-        QVERIFY(session.isStopped());
+        QVERIFY(stopOnConflict(repo, session));
         const QString todo = repo.path() + QStringLiteral("/.git/rebase-merge/git-rebase-todo");
         QFile::remove(todo);
         QDir().mkpath(todo); // a folder where the file should be: no write can succeed
