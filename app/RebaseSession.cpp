@@ -1,5 +1,6 @@
 #include "RebaseSession.h"
 
+#include "Counted.h"
 #include "EngineError.h"
 #include "Preferences.h"
 #include "RebaseEngine.h"
@@ -75,10 +76,6 @@ void settle(const RebaseEngine& engine, const LoadRequest& request, RebaseRun ru
     reload(request, result);
 }
 
-QString plural(qint64 count, const QString& word) {
-    return QString::number(count) + QLatin1Char(' ') + word +
-           (count == 1 ? QString() : QStringLiteral("s"));
-}
 } // namespace
 
 RebaseSession::RebaseSession(QObject* parent)
@@ -115,7 +112,7 @@ QString RebaseSession::status() const {
         const QString tail = rows < m_totalNonMergeCount
                                  ? QStringLiteral(" of %1 on ").arg(m_totalNonMergeCount)
                                  : QStringLiteral(" (all) on ");
-        return QStringLiteral("Loaded ") + plural(rows, QStringLiteral("commit")) + tail +
+        return QStringLiteral("Loaded ") + counted(rows, QStringLiteral("commit")) + tail +
                m_branch + QLatin1Char('.');
     }
     return QStringLiteral("No commits loaded on ") + m_branch + QLatin1Char('.');
@@ -404,7 +401,7 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
         setActiveRebase(result.active);
         setConflictedFiles(outcome.conflictedFiles);
         setActionMessage(QStringLiteral("Conflict in ") +
-                         plural(outcome.conflictedFiles.size(), QStringLiteral("file")) +
+                         counted(outcome.conflictedFiles.size(), QStringLiteral("file")) +
                          QStringLiteral(" — resolve and continue."));
         m_remainingTodo.setItems(result.remaining.value_or(QList<PlanItem>()));
         setIsApplying(false);

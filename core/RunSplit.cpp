@@ -1,3 +1,4 @@
+#include "Counted.h"
 #include "EngineError.h"
 #include "HunkParser.h"
 #include "RebaseEngine.h"
@@ -98,9 +99,8 @@ QString RebaseEngine::runSplit(const EditPlan& plan, const QString& originalSubj
         if (committed.exitCode != 0)
             throw EngineError::gitFailed(label + QStringLiteral(" commit failed: ") +
                                          trimmedError(committed));
-        log += QStringLiteral("  ") + label + QStringLiteral(": ") + QString::number(live.size()) +
-               (live.size() == 1 ? QStringLiteral(" hunk") : QStringLiteral(" hunks")) +
-               QStringLiteral(" committed\n");
+        log += QStringLiteral("  ") + label + QStringLiteral(": ") +
+               counted(live.size(), QStringLiteral("hunk")) + QStringLiteral(" committed\n");
     }
 
     // Whatever no bucket took is the rest of the stopped commit. Staging exactly its tree,

@@ -1,13 +1,14 @@
 #include "CommitListLogic.h"
 
+#include "Counted.h"
+
 #include "Verb.h"
 
 #include <algorithm>
 
 namespace {
 QString commits(qint64 count) {
-    return QString::number(count) +
-           (count == 1 ? QStringLiteral(" commit") : QStringLiteral(" commits"));
+    return counted(count, QStringLiteral("commit"));
 }
 
 QString verbDescription(Verb verb) {

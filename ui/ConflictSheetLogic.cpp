@@ -1,5 +1,7 @@
 #include "ConflictSheetLogic.h"
 
+#include "Counted.h"
+
 #include "DesktopServices.h"
 #include "Preferences.h"
 #include "RebaseSession.h"
@@ -42,9 +44,8 @@ ConflictSheetLogic::State ConflictSheetLogic::stateFor(const QStringList& confli
         state.statusText = QStringLiteral("Working…");
     } else if (files > 0) {
         state.status = Unresolved;
-        state.statusText = QString::number(files) +
-                           (files == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) +
-                           QStringLiteral(" still unresolved");
+        state.statusText =
+            counted(files, QStringLiteral("file")) + QStringLiteral(" still unresolved");
     } else {
         state.status = Ready;
         state.statusText = QStringLiteral("Ready to continue");

@@ -1,5 +1,7 @@
 #include "PreferencesLogic.h"
 
+#include "Counted.h"
+
 #include "InlineMarkup.h"
 #include "Preferences.h"
 
@@ -14,7 +16,7 @@ PreferencesLogic::PreferencesLogic(QObject* parent)
 QString PreferencesLogic::depthTitle(qint64 depth) {
     if (depth == Preferences::allDepth)
         return QStringLiteral("All");
-    return depth == 1 ? QStringLiteral("1 commit") : QStringLiteral("%1 commits").arg(depth);
+    return counted(depth, QStringLiteral("commit"));
 }
 
 QStringList PreferencesLogic::depthChoiceTitles() {
