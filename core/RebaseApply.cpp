@@ -1,5 +1,6 @@
 #include "EngineError.h"
 #include "RebaseEngine.h"
+#include "RewriteJournal.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -59,31 +60,22 @@ QString RebaseEngine::shellQuoted(const QString& text) {
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-QString RebaseEngine::createBackupRef() const {
-    // Never move an existing backup: a second apply within the same second gets a suffix.
-    const QString stamp = QStringLiteral("refs/tavrick-backup/") + timestampString();
-    for (int attempt = 1;; ++attempt) {
-        const QString ref = attempt == 1 ? stamp : stamp + QStringLiteral("-%1").arg(attempt);
-        // An empty old value makes git refuse to overwrite a ref that exists.
-        const GitRunner::Result result = m_runner.runImpl(
-            {QStringLiteral("update-ref"), ref, QStringLiteral("HEAD"), QString()});
-        if (result.exitCode == 0)
-            return ref;
-        const bool taken = m_runner
-                               .runImpl({QStringLiteral("show-ref"), QStringLiteral("--verify"),
-                                         QStringLiteral("--quiet"), ref})
-                               .exitCode == 0;
-        if (!taken || attempt >= 100)
-            throw EngineError::gitFailed(QStringLiteral("backup ref: ") + result.standardError);
-    }
+QString RebaseEngine::createBackupRef(const QString& summary) const {
+    const QString branch = m_runner
+                               .runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("--short"),
+                                         QStringLiteral("-q"), QStringLiteral("HEAD")})
+                               .standardOutput.trimmed();
+    return RewriteJournal::createBackup(m_runner, QStringLiteral("HEAD"),
+                                        RewriteJournal::backupNote(branch, summary));
 }
 
-RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const QString& base) const {
+RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const QString& base,
+                              const QString& summary) const {
     // Someone else's rebase, merge, cherry-pick or revert is theirs to finish or abort.
     if (const std::optional<QString> operation = operationInProgress())
         throw EngineError::gitFailed(rebaseNotStartedLine(*operation));
 
-    const QString backupRef = createBackupRef();
+    const QString backupRef = createBackupRef(summary);
     const QString tempDir = QDir::tempPath();
 
     auto active = std::make_shared<ActiveRebase>();

@@ -46,7 +46,9 @@ public:
     static std::optional<Commit> parseCommitLine(QStringView line);
 
     // Applying a plan
-    RebaseRun apply(const QList<PlanItem>& plan, const QString& base) const;
+    // `summary` describes the plan in the rewrite journal.
+    RebaseRun apply(const QList<PlanItem>& plan, const QString& base,
+                    const QString& summary = {}) const;
     RebaseRun driveLoop(const QList<PlanItem>& plan,
                         const std::shared_ptr<ActiveRebase>& active) const;
     QString runSplit(const EditPlan& plan, const QString& originalSubject) const;
@@ -75,7 +77,7 @@ private:
     };
     const Layout& layout() const;
     QString gitPath(const QString& relative) const;
-    QString createBackupRef() const;
+    QString createBackupRef(const QString& summary) const;
     RebaseOutcome finish(ActiveRebase& active) const;
     bool stoppedOnEmptyPick() const;
 
