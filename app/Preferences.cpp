@@ -85,6 +85,8 @@ void Preferences::reload() {
     const QString newAppPath = settings.value(QLatin1StringView(editorAppPathKey)).toString();
     const QString newShellCommand =
         settings.value(QLatin1StringView(editorShellCommandKey)).toString();
+    const int newKeepDays =
+        std::max(0, settings.value(QLatin1StringView(keepBackupsDaysKey)).toInt());
 
     // Assigning the members directly: the setters would write back what was just read.
     if (newDepth != m_defaultDepth) {
@@ -106,6 +108,10 @@ void Preferences::reload() {
     if (newShellCommand != m_editorShellCommand) {
         m_editorShellCommand = newShellCommand;
         emit editorShellCommandChanged();
+    }
+    if (newKeepDays != m_keepBackupsDays) {
+        m_keepBackupsDays = newKeepDays;
+        emit keepBackupsDaysChanged();
     }
 }
 
@@ -163,6 +169,15 @@ void Preferences::setEditorShellCommand(const QString& command) {
         return;
     m_editorShellCommand = command;
     emit editorShellCommandChanged();
+}
+
+void Preferences::setKeepBackupsDays(int days) {
+    days = std::max(0, days);
+    store(keepBackupsDaysKey, days);
+    if (days == m_keepBackupsDays)
+        return;
+    m_keepBackupsDays = days;
+    emit keepBackupsDaysChanged();
 }
 
 QString Preferences::resolvedGitPath() {

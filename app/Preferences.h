@@ -29,6 +29,9 @@ class Preferences : public QObject {
         QString editorAppPath READ editorAppPath WRITE setEditorAppPath NOTIFY editorAppPathChanged)
     Q_PROPERTY(QString editorShellCommand READ editorShellCommand WRITE setEditorShellCommand NOTIFY
                    editorShellCommandChanged)
+    // 0 keeps backups for ever.
+    Q_PROPERTY(int keepBackupsDays READ keepBackupsDays WRITE setKeepBackupsDays NOTIFY
+                   keepBackupsDaysChanged)
 
 public:
     enum EditorMode { SystemDefault, SpecificApp, ShellCommand };
@@ -44,6 +47,7 @@ public:
     static constexpr auto editorModeKey = "Tavrick.editorMode";
     static constexpr auto editorAppPathKey = "Tavrick.editorAppPath";
     static constexpr auto editorShellCommandKey = "Tavrick.editorShellCommand";
+    static constexpr auto keepBackupsDaysKey = "Tavrick.keepBackupsDays";
 
     static Preferences& shared();
     static Preferences* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
@@ -62,6 +66,9 @@ public:
     void setEditorAppPath(const QString& path);
     QString editorShellCommand() const { return m_editorShellCommand; }
     void setEditorShellCommand(const QString& command);
+    int keepBackupsDays() const { return m_keepBackupsDays; }
+    // Below 0 counts as 0.
+    void setKeepBackupsDays(int days);
 
     // Reads the store again, e.g. after something else changed it.
     void reload();
@@ -77,6 +84,7 @@ signals:
     void editorModeChanged();
     void editorAppPathChanged();
     void editorShellCommandChanged();
+    void keepBackupsDaysChanged();
 
 private:
     Preferences();
@@ -86,6 +94,7 @@ private:
     EditorMode m_editorMode = SystemDefault;
     QString m_editorAppPath;
     QString m_editorShellCommand;
+    int m_keepBackupsDays = 0;
 };
 
 // Building the shell command of the ShellCommand editor mode.

@@ -4,6 +4,7 @@
 #include "EngineError.h"
 #include "Preferences.h"
 #include "RebaseEngine.h"
+#include "RewriteJournal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <limits>
+#include <utility>
 
 // What a worker hands back to the UI thread: the engine's outcome, and what the session
 // needs afterwards (a reloaded history, or the rows git still has to run).
@@ -71,6 +73,15 @@ void settle(const RebaseEngine& engine, const LoadRequest& request, RebaseRun ru
         }
         break;
     case RebaseOutcome::Kind::Success:
+        try {
+            // The journal remembers where the branch ended up, so the rewrite can be undone.
+            const QString head =
+                engine.runner()
+                    .runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, {}, QString())
+                    .standardOutput.trimmed();
+            RewriteJournal::recordAfter(engine.runner(), run.outcome.backupRef, head);
+        } catch (const TavrickError&) {
+        }
         break;
     }
     reload(request, result);
@@ -82,7 +93,22 @@ RebaseSession::RebaseSession(QObject* parent)
     : QObject(parent)
     , m_plan(this)
     , m_requestedDepth(Preferences::shared().defaultDepth())
-    , m_remainingTodo(this) {
+    , m_remainingTodo(this)
+    , m_journal(this) {
+    connect(&m_journal, &RewriteJournalModel::undoableChanged, this,
+            &RebaseSession::canUndoRewriteChanged);
+    connect(&m_journal, &RewriteJournalModel::isBusyChanged, this,
+            &RebaseSession::canUndoRewriteChanged);
+    connect(&m_journal, &RewriteJournalModel::messageChanged, this, [this] {
+        if (!m_journal.message().isEmpty())
+            setActionMessage(m_journal.message());
+    });
+    connect(&m_journal, &RewriteJournalModel::branchRestored, this, [this] {
+        m_messageAfterLoad = m_journal.message();
+        setSplitSheetCommitID({});
+        setRewordSheetCommitID({});
+        load(m_repoPath);
+    });
     connect(&m_plan, &QAbstractItemModel::rowsMoved, this, &RebaseSession::recomputeChangedFlag);
     connect(&m_plan, &QAbstractItemModel::layoutChanged, this,
             &RebaseSession::recomputeChangedFlag);
@@ -134,6 +160,16 @@ QString RebaseSession::lastOutcomeKind() const {
     return {};
 }
 
+bool RebaseSession::canUndoRewrite() const {
+    return !m_journal.undoableBackupRef().isEmpty() && !m_journal.isWriting() && !m_isApplying &&
+           !isStopped();
+}
+
+void RebaseSession::undoRewrite() {
+    if (canUndoRewrite())
+        m_journal.undoLast();
+}
+
 bool RebaseSession::isReordered() const {
     return m_plan.ids() != m_originalOrder;
 }
@@ -163,11 +199,12 @@ void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& external
     setRequestedDepth(m_plan.count());
     m_originalOrder = m_plan.ids();
     setSelectedID(loaded.plan.isEmpty() ? QString() : loaded.plan.last().commit.fullHash);
-    setActionMessage(std::nullopt);
+    setActionMessage(std::exchange(m_messageAfterLoad, std::nullopt));
     setExternalOperation(externalOperation);
     recomputeChangedFlag();
     loadDiffForSelection();
     loadHunkCountsInBackground();
+    m_journal.setRepository(m_repoPath, loaded.branch);
 }
 
 void RebaseSession::takeLoadFailure(const QString& description) {
@@ -405,6 +442,7 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
                          QStringLiteral(" — resolve and continue."));
         m_remainingTodo.setItems(result.remaining.value_or(QList<PlanItem>()));
         setIsApplying(false);
+        m_journal.refresh(); // the backup is taken; the journal lists it during the stop too
         emit operationFinished();
         return;
     }
@@ -425,17 +463,19 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
 }
 
 void RebaseSession::apply() {
-    if (m_repoPath.isEmpty() || m_plan.count() == 0 || m_isApplying)
+    // A restore from the journal moves the same branch; one operation at a time.
+    if (m_repoPath.isEmpty() || m_plan.count() == 0 || m_isApplying || m_journal.isWriting())
         return;
     const LoadRequest request = reloadRequest(*this);
     const QList<PlanItem> plan = m_plan.items();
     const QString base = m_baseHash;
+    const QString summary = RewriteJournal::planSummary(m_originalOrder, plan);
     runOperation(
-        [request, plan, base] {
+        [request, plan, base, summary] {
             SessionOperationResult result;
             const RebaseEngine engine{GitRunner(request.repoPath)};
             try {
-                settle(engine, request, engine.apply(plan, base), result);
+                settle(engine, request, engine.apply(plan, base, summary), result);
             } catch (const TavrickError& error) {
                 result.error = error.description();
             }
@@ -555,7 +595,9 @@ void RebaseSession::setIsApplying(bool applying) {
         return;
     m_isApplying = applying;
     m_plan.setMovable(!applying);
+    m_journal.setLocked(applying || isStopped());
     emit isApplyingChanged();
+    emit canUndoRewriteChanged();
 }
 
 void RebaseSession::setActionMessage(const std::optional<QString>& message) {
@@ -620,8 +662,11 @@ void RebaseSession::setActiveRebase(const std::shared_ptr<ActiveRebase>& active)
         return;
     const bool wasStopped = isStopped();
     m_activeRebase = active;
-    if (wasStopped != isStopped())
+    m_journal.setLocked(m_isApplying || isStopped());
+    if (wasStopped != isStopped()) {
         emit isStoppedChanged();
+        emit canUndoRewriteChanged();
+    }
 }
 
 void RebaseSession::setConflictedFiles(const QStringList& files) {

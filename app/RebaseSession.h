@@ -4,6 +4,7 @@
 #include "PlanListModel.h"
 #include "RebaseEngine.h"
 #include "RebaseOutcome.h"
+#include "RewriteJournalModel.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -52,6 +53,8 @@ class RebaseSession : public QObject {
     Q_PROPERTY(QStringList conflictedFiles READ conflictedFiles NOTIFY conflictedFilesChanged)
     Q_PROPERTY(PlanListModel* remainingTodo READ remainingTodoModel CONSTANT)
     Q_PROPERTY(QString externalOperation READ externalOperation NOTIFY externalOperationChanged)
+    Q_PROPERTY(RewriteJournalModel* journal READ journalModel CONSTANT)
+    Q_PROPERTY(bool canUndoRewrite READ canUndoRewrite NOTIFY canUndoRewriteChanged)
 
 public:
     explicit RebaseSession(QObject* parent = nullptr);
@@ -92,6 +95,9 @@ public:
     PlanListModel* remainingTodoModel() { return &m_remainingTodo; }
     const QList<PlanItem>& remainingTodo() const { return m_remainingTodo.items(); }
     const QString& externalOperation() const { return m_externalOperation; }
+    RewriteJournalModel* journalModel() { return &m_journal; }
+    // The last rewrite of this branch can be undone: the branch is still where it left it.
+    bool canUndoRewrite() const;
 
     // Loading. A depth below 0 means "as requested before".
     Q_INVOKABLE void load(const QString& repoPath, qint64 depth = -1);
@@ -119,6 +125,8 @@ public:
     Q_INVOKABLE void skipConflictedCommit();
     Q_INVOKABLE void abortConflictedRebase();
     Q_INVOKABLE void refreshConflictedFiles();
+    // Puts the branch back where the last rewrite found it (through the journal).
+    Q_INVOKABLE void undoRewrite();
 
 signals:
     void repoPathChanged();
@@ -140,6 +148,7 @@ signals:
     void isStoppedChanged();
     void conflictedFilesChanged();
     void externalOperationChanged();
+    void canUndoRewriteChanged();
     void hunkCountsLoaded();
     void operationFinished();
 
@@ -200,4 +209,7 @@ private:
     PlanListModel m_remainingTodo;
     QString m_externalOperation;
     QString m_lastStatus;
+    RewriteJournalModel m_journal;
+    // What a restore said, shown once the history it moved has been read again.
+    std::optional<QString> m_messageAfterLoad;
 };

@@ -1,0 +1,137 @@
+#include "GitRepoFixture.h"
+#include "Preferences.h"
+#include "RebaseSession.h"
+#include "RewriteJournal.h"
+#include "TestEnvironment.h"
+
+#include <QAbstractItemModelTester>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+constexpr int timeout = 60000;
+
+QStringList subjectsOf(const RebaseSession& session) {
+    QStringList subjects;
+    for (const PlanItem& item : session.plan())
+        subjects.append(item.commit.subject);
+    return subjects;
+}
+
+// Loads four commits and applies the plan with the newest two swapped.
+QString applySwap(GitRepoFixture& repo, RebaseSession& session) {
+    repo.commitSeries(4);
+    session.load(repo.path());
+    if (!QTest::qWaitFor([&] { return session.plan().size() == 3; }, timeout))
+        qFatal("the history did not load: %s", qPrintable(session.status()));
+    session.movePlanItems({2}, 1);
+    QSignalSpy finished(&session, &RebaseSession::operationFinished);
+    session.apply();
+    if (!finished.wait(timeout) || session.lastOutcomeKind() != QLatin1String("success"))
+        qFatal("apply did not succeed: %s", qPrintable(session.lastOutcomeLog()));
+    return repo.head();
+}
+} // namespace
+
+class TestUndoRewrite : public QObject {
+    Q_OBJECT
+
+private slots:
+    void undoRightAfterApplyAndUndoTheUndo() {
+        GitRepoFixture repo;
+        RebaseSession session;
+        QAbstractItemModelTester tester(session.journalModel());
+        const QString rewritten = applySwap(repo, session);
+        RewriteJournalModel& journal = *session.journalModel();
+        QTRY_VERIFY_WITH_TIMEOUT(session.canUndoRewrite(), timeout);
+        QCOMPARE(journal.count(), 1);
+        QCOMPARE(journal.entries().first().summary, QStringLiteral("reordered 1"));
+        QCOMPARE(journal.entries().first().branch, QStringLiteral("main"));
+        QCOMPARE(journal.undoableBackupRef(), session.lastOutcomeBackupRef());
+        const QString before = journal.entries().first().backupCommit;
+
+        session.undoRewrite();
+        QTRY_COMPARE_WITH_TIMEOUT(repo.head(), before, timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(subjectsOf(session),
+                                  (QStringList{"Commit 2", "Commit 3", "Commit 4"}), timeout);
+        QVERIFY2(session.status().startsWith(QLatin1String("main is back at")),
+                 qPrintable(session.status()));
+
+        // The restore saved where the branch was, so it can be undone too.
+        QTRY_VERIFY_WITH_TIMEOUT(session.canUndoRewrite(), timeout);
+        QCOMPARE(journal.count(), 2);
+        session.undoRewrite();
+        QTRY_COMPARE_WITH_TIMEOUT(repo.head(), rewritten, timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(subjectsOf(session),
+                                  (QStringList{"Commit 2", "Commit 4", "Commit 3"}), timeout);
+    }
+
+    void restoreOverUncommittedChangesIsRefused() {
+        GitRepoFixture repo;
+        RebaseSession session;
+        const QString rewritten = applySwap(repo, session);
+        RewriteJournalModel& journal = *session.journalModel();
+        QTRY_COMPARE_WITH_TIMEOUT(journal.count(), 1, timeout);
+        repo.write(QStringLiteral("file4.txt"), "my unsaved edit\n");
+
+        QSignalSpy settled(&journal, &RewriteJournalModel::settled);
+        journal.restore(0);
+        QVERIFY(settled.wait(timeout));
+        QVERIFY2(journal.message().startsWith(QLatin1String("Not restored: The working tree has "
+                                                            "uncommitted changes")),
+                 qPrintable(journal.message()));
+        QCOMPARE(session.status(), journal.message());
+        QCOMPARE(repo.head(), rewritten);
+        QCOMPARE(repo.read(QStringLiteral("file4.txt")), QByteArray("my unsaved edit\n"));
+        QCOMPARE(journal.count(), 1);
+    }
+
+    void nothingIsRestoredWhileStoppedOnAConflict() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("later.txt"), "1\n", QStringLiteral("Later"));
+        RebaseSession session;
+        session.load(repo.path());
+        QTRY_COMPARE_WITH_TIMEOUT(session.plan().size(), 3, timeout);
+        for (const PlanItem& item : session.plan()) {
+            if (item.commit.subject == QLatin1String("First change"))
+                session.setVerb(item.commit.fullHash, Verb::Drop);
+        }
+        QSignalSpy finished(&session, &RebaseSession::operationFinished);
+        session.apply();
+        QVERIFY(finished.wait(timeout));
+        QVERIFY(session.isStopped());
+        QTRY_COMPARE_WITH_TIMEOUT(session.journalModel()->count(), 1, timeout);
+
+        QVERIFY(!session.canUndoRewrite());
+        session.journalModel()->restore(0);
+        QCOMPARE(session.journalModel()->message(),
+                 QStringLiteral("Finish the rewrite in progress first."));
+        QVERIFY(session.isStopped());
+        session.abortConflictedRebase();
+        QVERIFY(finished.wait(timeout));
+    }
+
+    void oldBackupsArePrunedWhenTheRepositoryOpens() {
+        GitRepoFixture repo;
+        const QStringList hashes = repo.commitSeries(3);
+        for (const QString& stamp :
+             {QStringLiteral("20200101-000000"), QStringLiteral("20200102-000000")})
+            repo.git({QStringLiteral("update-ref"), QStringLiteral("--create-reflog"),
+                      QStringLiteral("-m"), RewriteJournal::backupNote("main", "dropped 1"),
+                      QStringLiteral("refs/tavrick-backup/") + stamp, hashes[0]});
+        Preferences::shared().setKeepBackupsDays(30);
+        RebaseSession session;
+        session.load(repo.path());
+        QTRY_VERIFY_WITH_TIMEOUT(session.journalModel()->isLoaded(), timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.journalModel()->isBusy(), timeout);
+        QCOMPARE(session.journalModel()->count(), 1); // the newest of the branch stays
+        QVERIFY(session.journalModel()->entries().first().backupRef.endsWith(
+            QLatin1String("20200102-000000")));
+        Preferences::shared().setKeepBackupsDays(0);
+    }
+};
+
+TAVRICK_TEST_MAIN_WITH_APP(QGuiApplication, TestUndoRewrite)
+#include "tst_undorewrite.moc"
