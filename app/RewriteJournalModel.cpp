@@ -11,9 +11,6 @@ QString shortHash(const QString& hash) {
     return hash.left(7);
 }
 
-std::optional<JournalEntry> undoableIn(const GitRunner& git, const QString& branch) {
-    return RewriteJournal::undoableEntry(git, branch);
-}
 } // namespace
 
 RewriteJournalModel::RewriteJournalModel(QObject* parent)
@@ -68,12 +65,11 @@ void RewriteJournalModel::refresh() {
     // Old backups are pruned once per repository and run of the app, never while reading.
     const int keepDays = m_pruned ? 0 : Preferences::shared().keepBackupsDays();
     m_pruned = true;
-    const QString branch = m_branch;
     run(
-        [keepDays, branch](const GitRunner& git) {
+        [keepDays](const GitRunner& git) {
             if (keepDays > 0)
                 RewriteJournal::prune(git, keepDays, QDateTime::currentDateTimeUtc());
-            return Snapshot{RewriteJournal::entries(git), undoableIn(git, branch), {}, false};
+            return Snapshot{};
         },
         false);
 }
@@ -94,9 +90,8 @@ void RewriteJournalModel::restoreEntry(const JournalEntry& entry) {
         return;
     }
     setMessage({});
-    const QString branch = m_branch;
     run(
-        [entry, branch](const GitRunner& git) {
+        [entry](const GitRunner& git) {
             Snapshot snapshot;
             try {
                 const QString saved = RewriteJournal::restore(git, entry);
@@ -106,8 +101,6 @@ void RewriteJournalModel::restoreEntry(const JournalEntry& entry) {
             } catch (const TavrickError& error) {
                 snapshot.message = QStringLiteral("Not restored: ") + error.description();
             }
-            snapshot.entries = RewriteJournal::entries(git);
-            snapshot.undoable = undoableIn(git, branch);
             return snapshot;
         },
         true);
@@ -117,9 +110,8 @@ void RewriteJournalModel::remove(int row) {
     if (row < 0 || row >= count() || isWriting())
         return;
     const JournalEntry entry = m_entries[row];
-    const QString branch = m_branch;
     run(
-        [entry, branch](const GitRunner& git) {
+        [entry](const GitRunner& git) {
             Snapshot snapshot;
             try {
                 RewriteJournal::remove(git, entry);
@@ -127,8 +119,6 @@ void RewriteJournalModel::remove(int row) {
             } catch (const TavrickError& error) {
                 snapshot.message = QStringLiteral("Not deleted: ") + error.description();
             }
-            snapshot.entries = RewriteJournal::entries(git);
-            snapshot.undoable = undoableIn(git, branch);
             return snapshot;
         },
         true);
@@ -160,7 +150,15 @@ void RewriteJournalModel::run(Work work, bool writes) {
         }
     });
     const QString path = m_repoPath;
-    watcher->setFuture(QtConcurrent::run([path, work] { return work(GitRunner(path)); }));
+    const QString branch = m_branch;
+    watcher->setFuture(QtConcurrent::run([path, branch, work] {
+        const GitRunner git(path);
+        // Whatever the work did, the journal is read again after it.
+        Snapshot snapshot = work(git);
+        snapshot.entries = RewriteJournal::entries(git);
+        snapshot.undoable = RewriteJournal::undoableEntry(git, branch);
+        return snapshot;
+    }));
 }
 
 void RewriteJournalModel::take(const Snapshot& snapshot) {

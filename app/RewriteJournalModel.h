@@ -78,6 +78,7 @@ private:
         QString message;
         bool moved = false;
     };
+    // What to do on the worker before the journal is read again; says what happened.
     using Work = std::function<Snapshot(const GitRunner&)>;
     void run(Work work, bool writes);
     void take(const Snapshot& snapshot);

@@ -50,3 +50,13 @@ QString PreferencesLogic::noteHtml(const QString& text) {
 QString PreferencesLogic::localPath(const QUrl& url) {
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
+
+QString PreferencesLogic::keepBackupsTitle(int days) {
+    return days <= 0 ? QStringLiteral("Forever") : counted(days, QStringLiteral("day"));
+}
+
+int PreferencesLogic::keepBackupsDays(const QString& text) {
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*(\\d+)"));
+    const QRegularExpressionMatch match = leadingNumber.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}

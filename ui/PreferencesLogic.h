@@ -23,6 +23,9 @@ public:
     static QString depthTitle(qint64 depth);
     static QStringList depthChoiceTitles();
     static QString defaultDepthTitle();
+    // "Forever" for 0, else "30 days"; and back, from what the user typed ("45", "45 days").
+    Q_INVOKABLE static QString keepBackupsTitle(int days);
+    Q_INVOKABLE static int keepBackupsDays(const QString& text);
     // Rich text for a note whose `backquoted` words are code (see InlineMarkup); a line never
     // breaks inside code.
     Q_INVOKABLE static QString noteHtml(const QString& text);

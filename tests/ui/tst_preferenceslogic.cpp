@@ -65,6 +65,23 @@ private slots:
         QFETCH(QString, path);
         QCOMPARE(PreferencesLogic::localPath(url), path);
     }
+
+    void keepBackups_data() {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("forever") << 0 << "Forever" << "Forever";
+        QTest::newRow("one day") << 1 << "1 day" << "1";
+        QTest::newRow("typed with its unit") << 30 << "30 days" << " 30 days";
+        QTest::newRow("nonsense keeps everything") << 0 << "Forever" << "soon";
+    }
+    void keepBackups() {
+        QFETCH(int, days);
+        QFETCH(QString, title);
+        QFETCH(QString, typed);
+        QCOMPARE(PreferencesLogic::keepBackupsTitle(days), title);
+        QCOMPARE(PreferencesLogic::keepBackupsDays(typed), days);
+    }
 };
 
 TAVRICK_TEST_MAIN(TestPreferencesLogic)

@@ -42,6 +42,21 @@ ApplicationWindow {
         Menu {
             title: qsTr("&Edit")
             Action {
+                // A focused text field takes Ctrl+Z for itself first, so typing is never undone
+                // by a rewrite.
+                text: "Undo Rewrite"
+                shortcut: StandardKey.Undo
+                enabled: window.activeSession !== null && window.activeSession.canUndoRewrite
+                onTriggered: window.activeSession.undoRewrite()
+            }
+            Action {
+                text: "Rewrite Journal…"
+                shortcut: "Ctrl+Shift+J"
+                enabled: window.activeSession !== null && window.activeSession.repoPath !== ""
+                onTriggered: journalSheet.open()
+            }
+            MenuSeparator {}
+            Action {
                 text: "Preferences…"
                 shortcut: "Ctrl+,"
                 onTriggered: preferencesWindow.showAndActivate()
@@ -124,6 +139,11 @@ ApplicationWindow {
         objectName: "contentView"
         anchors.fill: parent
         workspace: window.workspace
+    }
+
+    RewriteJournalSheet {
+        id: journalSheet
+        session: window.activeSession
     }
 
     FolderDialog {

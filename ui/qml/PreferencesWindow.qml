@@ -141,6 +141,28 @@ Window {
                         text: "How many commits to load when a repo opens for the first time. Use the count menu in the list header to override per-repo."
                     }
                 }
+                Section {
+                    RowLayout {
+                        spacing: 8
+                        Label {
+                            text: "Keep backups for"
+                            Layout.fillWidth: true
+                        }
+                        SpinBox {
+                            objectName: "keepBackupsSpin"
+                            from: 0
+                            to: 3650
+                            editable: true
+                            value: Preferences.keepBackupsDays
+                            textFromValue: (value, locale) => PreferencesLogic.keepBackupsTitle(value)
+                            valueFromText: (text, locale) => PreferencesLogic.keepBackupsDays(text)
+                            onValueModified: Preferences.keepBackupsDays = value
+                        }
+                    }
+                    Note {
+                        text: "Backups older than this are deleted when a repo opens; the newest backup of each branch is always kept. Forever keeps every backup."
+                    }
+                }
                 Item { Layout.fillHeight: true }
             }
 

@@ -234,6 +234,23 @@ SheetPopup {
                 Layout.fillWidth: true
             }
             Button {
+                objectName: "undoButton"
+                // Only while the branch is still where this rewrite left it.
+                visible: root.succeeded && root.session !== null && root.session.canUndoRewrite
+                         && root.session.journal.undoableBackupRef === root.backupRef
+                text: "Undo"
+                icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/arrow.uturn.backward.svg"
+                icon.width: 13
+                icon.height: 13
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: "Put the branch back where it was before this rewrite"
+                onClicked: {
+                    root.session.undoRewrite()
+                    root.finish()
+                }
+            }
+            Button {
                 objectName: "doneButton"
                 text: "Done"
                 highlighted: true

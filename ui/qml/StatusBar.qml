@@ -32,6 +32,21 @@ Rectangle {
             color: Theme.secondary
             text: !root.session ? "" : root.session.isApplying ? "Applying rebase…" : root.session.status
         }
+        Button {
+            objectName: "statusUndoButton"
+            visible: root.session !== null && root.session.canUndoRewrite
+            text: "Undo"
+            flat: true
+            font.pixelSize: Theme.captionSize
+            topPadding: 1
+            bottomPadding: 1
+            leftPadding: 8
+            rightPadding: 8
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: root.session ? "Undo the last rewrite (" + root.session.journal.undoableSummary + ")" : ""
+            onClicked: root.session.undoRewrite()
+        }
         Label {
             objectName: "baseText"
             visible: root.session !== null && root.session.baseHash !== ""

@@ -203,7 +203,16 @@ int main(int argc, char* argv[]) {
         content->setProperty("showOutcome", false);
     };
     applyAndWait(session);
+    if (!QTest::qWaitFor([&] { return session.canUndoRewrite(); }, 10000))
+        ++failures;
     showResult(QStringLiteral("result-success"));
+
+    QObject* journal = window->findChild<QObject*>(QStringLiteral("journalSheet"));
+    QMetaObject::invokeMethod(journal, "open");
+    if (!QTest::qWaitFor([&] { return !session.journalModel()->isBusy(); }, 10000))
+        ++failures;
+    shoot(QStringLiteral("journal"));
+    QMetaObject::invokeMethod(journal, "close");
 
     // git refuses: a hook of the repository's own says no.
     workspace.setActiveSessionID(workspace.sessions()[1]->id());

@@ -1,0 +1,115 @@
+import QtQuick
+import QtTest
+import QtQuick.Controls
+import Tavrick.Ui
+import Tavrick.App
+
+// Undo and the rewrite journal over a real rewrite: the result sheet's Undo, the status bar's,
+// and restoring and deleting from the journal sheet.
+Item {
+    id: root
+    width: 1000
+    height: 760
+
+    Component {
+        id: resultComponent
+        RebaseResultSheet {}
+    }
+    Component {
+        id: journalComponent
+        RewriteJournalSheet {}
+    }
+    Component {
+        id: statusComponent
+        StatusBar {
+            width: root.width
+        }
+    }
+
+    TestCase {
+        name: "Journal"
+        when: windowShown
+
+        function findNamed(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function subjects(path) {
+            return fixtures.git(path, ["log", "--reverse", "--format=%s"]).trim().split("\n")
+        }
+
+        // Four commits with the newest two swapped by a real apply.
+        function rewritten() {
+            const path = fixtures.makeRepo(4)
+            const workspace = fixtures.newWorkspace()
+            workspace.openRepo("file://" + path)
+            const session = workspace.activeSession
+            tryVerify(() => session.plan.count === 3, 30000)
+            session.movePlanItems([2], 1)
+            session.apply()
+            tryVerify(() => !session.isApplying && session.lastOutcomeKind === "success", 30000)
+            tryVerify(() => session.canUndoRewrite, 30000)
+            return { path: path, session: session }
+        }
+
+        function test_undoFromTheResultSheetAndTheStatusBar() {
+            const run = rewritten()
+            compare(subjects(run.path), ["Commit 1", "Commit 2", "Commit 4", "Commit 3"])
+            const status = createTemporaryObject(statusComponent, root, { session: run.session })
+            const statusUndo = findNamed(status, "statusUndoButton")
+            verify(statusUndo.visible)
+
+            const sheet = createTemporaryObject(resultComponent, root, { session: run.session })
+            sheet.open()
+            tryVerify(() => sheet.opened)
+            const undo = findNamed(sheet.contentItem, "undoButton")
+            verify(undo.visible)
+            mouseClick(undo)
+            tryVerify(() => !sheet.visible)
+            tryVerify(() => run.session.status.startsWith("main is back at"), 30000)
+            compare(subjects(run.path), ["Commit 1", "Commit 2", "Commit 3", "Commit 4"])
+            // The restore is undoable in turn, from the status bar.
+            tryVerify(() => statusUndo.visible, 30000)
+            mouseClick(statusUndo)
+            tryVerify(() => subjects(run.path)[2] === "Commit 4", 30000)
+        }
+
+        function test_journalRestoresAndDeletes() {
+            const run = rewritten()
+            const sheet = createTemporaryObject(journalComponent, root, { session: run.session })
+            sheet.open()
+            tryVerify(() => sheet.opened)
+            const list = findNamed(sheet.contentItem, "journalList")
+            tryVerify(() => list.count === 1 && !run.session.journal.isBusy, 30000)
+            tryVerify(() => list.itemAtIndex(0) !== null)
+            const entry = list.itemAtIndex(0)
+            verify(findNamed(entry, "restoreButton").enabled)
+
+            mouseClick(findNamed(entry, "restoreButton"))
+            tryVerify(() => list.count === 2 && !run.session.journal.isBusy, 30000)
+            compare(subjects(run.path), ["Commit 1", "Commit 2", "Commit 3", "Commit 4"])
+            verify(findNamed(sheet.contentItem, "journalMessage").text.startsWith("main is back at"))
+
+            // Delete asks first; the restore's own backup is the newest row.
+            list.forceActiveFocus()
+            list.currentIndex = 0
+            keyClick(Qt.Key_Delete)
+            const dialog = sheet.deleteConfirmation
+            tryVerify(() => dialog.opened)
+            compare(run.session.journal.count, 2)
+            mouseClick(dialog.standardButton(Dialog.Ok))
+            tryVerify(() => list.count === 1 && !run.session.journal.isBusy, 30000)
+            verify(findNamed(sheet.contentItem, "journalMessage").text.startsWith("Deleted refs/tavrick-backup/"))
+
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !sheet.visible)
+        }
+    }
+}

@@ -1,0 +1,208 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrick.App
+import Tavrick.Ui
+
+// The repository's rewrites, newest first, each with its backup: restore one, or delete a
+// backup that is no longer wanted. Escape closes it.
+SheetPopup {
+    id: root
+
+    property RebaseSession session
+    readonly property RewriteJournalModel journal: session ? session.journal : null
+    readonly property Dialog deleteConfirmation: confirmDelete
+
+    objectName: "journalSheet"
+    width: Math.min(720, parent ? parent.width - 48 : 720)
+    height: Math.min(520, parent ? parent.height - 48 : 520)
+    padding: 20
+
+    onAboutToShow: {
+        if (journal) {
+            journal.clearMessage()
+            journal.refresh()
+        }
+        list.forceActiveFocus()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Label {
+                text: "Rewrite Journal"
+                font.pixelSize: Theme.title3Size
+                font.weight: Font.DemiBold
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "Every rewrite Tavrick made in " + (root.session ? root.session.repoName : "")
+                      + ", newest first. Restore puts the branch back where it was before that rewrite; where it is now is saved as a backup first, so a restore can be undone too."
+                wrapMode: Text.Wrap
+                color: Theme.secondary
+            }
+        }
+
+        SheetDivider {}
+
+        ListView {
+            id: list
+            objectName: "journalList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.journal
+            spacing: 2
+            keyNavigationEnabled: true
+            currentIndex: count > 0 ? 0 : -1
+            ScrollBar.vertical: ScrollBar {}
+            Keys.onDeletePressed: if (currentIndex >= 0) confirmDelete.ask(currentIndex)
+
+            delegate: Rectangle {
+                id: entry
+                required property int index
+                required property string backupRef
+                required property string backupCommit
+                required property string whenText
+                required property string branchName
+                required property string summary
+                required property string afterCommit
+                required property bool isUndoable
+
+                width: ListView.view.width
+                implicitHeight: entryRow.implicitHeight + 14
+                radius: 6
+                color: ListView.isCurrentItem ? SheetStyle.refBox : "transparent"
+                border.color: Theme.accent
+                border.width: ListView.isCurrentItem && list.activeFocus ? 1 : 0
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        list.currentIndex = entry.index
+                        list.forceActiveFocus()
+                    }
+                }
+
+                RowLayout {
+                    id: entryRow
+                    anchors.fill: parent
+                    anchors.margins: 7
+                    anchors.leftMargin: 10
+                    spacing: 10
+
+                    ColumnLayout {
+                        spacing: 2
+                        Layout.fillWidth: true
+                        Label {
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                            text: (entry.whenText || "Unknown time") + "  ·  "
+                                  + (entry.branchName || "unknown branch") + "  ·  "
+                                  + (entry.summary || "no summary")
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            elide: Text.ElideMiddle
+                            font.family: Theme.monoFamily
+                            font.pixelSize: Theme.captionSize
+                            color: Theme.secondary
+                            text: entry.backupRef + "  " + entry.backupCommit
+                                  + (entry.afterCommit ? "  →  " + entry.afterCommit : "")
+                                  + (entry.isUndoable ? "  (current)" : "")
+                        }
+                    }
+                    Button {
+                        objectName: "restoreButton"
+                        text: "Restore"
+                        enabled: root.journal !== null && !root.journal.isBusy
+                                 && root.session !== null && !root.session.isApplying
+                                 && !root.session.isStopped
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: "Move " + (entry.branchName || "the branch") + " back to " + entry.backupCommit
+                        onClicked: root.journal.restore(entry.index)
+                    }
+                    ToolButton {
+                        objectName: "deleteButton"
+                        icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/xmark.svg"
+                        icon.width: 11
+                        icon.height: 11
+                        enabled: root.journal !== null && !root.journal.isBusy
+                        Accessible.name: "Delete backup"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: "Delete this backup ref"
+                        onClicked: confirmDelete.ask(entry.index)
+                    }
+                }
+            }
+
+            Label {
+                objectName: "journalEmpty"
+                anchors.centerIn: parent
+                visible: list.count === 0 && root.journal !== null && root.journal.isLoaded
+                text: "No rewrites yet. Every Apply adds one."
+                color: Theme.secondary
+            }
+        }
+
+        Label {
+            objectName: "journalMessage"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: root.journal ? root.journal.message : ""
+            wrapMode: Text.Wrap
+            color: text.startsWith("Not ") ? SheetStyle.failure : Theme.secondary
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            BusyIndicator {
+                running: root.journal !== null && root.journal.isBusy
+                implicitWidth: 18
+                implicitHeight: 18
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "journalDoneButton"
+                text: "Done"
+                highlighted: true
+                onClicked: root.close()
+            }
+        }
+    }
+
+    Dialog {
+        id: confirmDelete
+        property int row: -1
+        function ask(index) {
+            row = index
+            open()
+        }
+        objectName: "confirmDeleteDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: "Delete this backup?"
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        Label {
+            text: "The commits it keeps become unreachable and git may discard them later."
+            wrapMode: Text.Wrap
+            width: 320
+        }
+        onAccepted: root.journal.remove(row)
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.opened && !confirmDelete.opened
+        onActivated: root.close()
+    }
+}
