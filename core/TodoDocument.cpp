@@ -20,9 +20,10 @@ qsizetype wordEnd(const QByteArray& line, qsizetype at) {
         ++at;
     return at;
 }
+} // namespace
 
 // git abbreviates its verbs to one letter when rebase.abbreviateCommands is set.
-std::optional<Verb> todoVerb(const QByteArray& word) {
+std::optional<Verb> TodoDocument::verb(const QByteArray& word) {
     if (word.size() == 1) {
         static constexpr char letters[] = "predsf";
         static constexpr Verb verbs[] = {Verb::Pick, Verb::Reword, Verb::Edit,
@@ -36,6 +37,7 @@ std::optional<Verb> todoVerb(const QByteArray& word) {
     return verbFromText(QString::fromLatin1(word));
 }
 
+namespace {
 struct ParsedLine {
     TodoDocument::Commit commit;
     qsizetype hashStart = 0; // where "<hash> <subject>" begins
@@ -49,7 +51,7 @@ std::optional<ParsedLine> parse(const QByteArray& rawLine) {
     if (verbStart == line.size() || line[verbStart] == '#')
         return std::nullopt;
     const qsizetype verbEnd = wordEnd(line, verbStart);
-    const std::optional<Verb> verb = todoVerb(line.mid(verbStart, verbEnd - verbStart));
+    const std::optional<Verb> verb = TodoDocument::verb(line.mid(verbStart, verbEnd - verbStart));
     if (!verb)
         return std::nullopt;
 

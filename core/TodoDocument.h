@@ -28,6 +28,8 @@ public:
     static TodoDocument parse(const QByteArray& text);
     // The commit a line names, or none for every other line. `fixup -C`/`-c` count as fixup.
     static std::optional<Commit> parseLine(const QByteArray& line);
+    // A verb as git's todo writes it: the word or its one-letter abbreviation.
+    static std::optional<Verb> verb(const QByteArray& word);
 
     const QList<Commit>& commits() const { return m_commits; }
     // git's "Rebase a..b onto c" comment without the "# ", or empty.

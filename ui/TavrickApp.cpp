@@ -1,6 +1,7 @@
 #include "TavrickApp.h"
 
 #include <QQmlContext>
+#include <QWindow>
 
 TavrickApp::TavrickApp(QObject* parent)
     : QObject(parent) {}
@@ -11,4 +12,14 @@ bool TavrickApp::start() {
         {{QStringLiteral("workspace"), QVariant::fromValue(&m_workspace)}});
     m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
     return !m_engine.rootObjects().isEmpty();
+}
+
+void TavrickApp::open(const QStringList& repositories) {
+    for (const QString& path : repositories)
+        m_workspace.openRepo(path);
+}
+
+QWindow* TavrickApp::window() const {
+    const QList<QObject*> roots = m_engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QWindow*>(roots.first());
 }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QQmlApplicationEngine>
 
+class QWindow;
+
 // The application: one workspace for the whole run and the main window showing it.
 class TavrickApp : public QObject {
     Q_OBJECT
@@ -13,6 +15,9 @@ public:
     explicit TavrickApp(QObject* parent = nullptr);
     // Loads the main window; false when it could not be created.
     bool start();
+    // Opens these repositories as tabs after the remembered ones; the last becomes active.
+    void open(const QStringList& repositories);
+    QWindow* window() const;
 
 private:
     Workspace m_workspace;

@@ -68,6 +68,7 @@ check_deb() {
 -rw-r--r-- ./usr/share/doc/tavrick/copyright
 -rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/tavrick.svg
 -rw-r--r-- ./usr/share/metainfo/io.github.tavrick.Tavrick.metainfo.xml
+-rwxr-xr-x ./usr/bin/git-tavrick
 -rwxr-xr-x ./usr/bin/tavrick
 LIST
 )

@@ -1,6 +1,9 @@
 #include "UiFixtures.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QSettings>
@@ -46,6 +49,35 @@ QString UiFixtures::makeConflictRepo(int laterCount) {
     return repo.path();
 }
 
+QString UiFixtures::captureTodo(const QString& repoPath, int count, const QStringList& args) {
+    static int captured = 0;
+    const QString copy = QDir::tempPath() + QStringLiteral("/todo-%1").arg(++captured);
+    const GitRunner::Result result =
+        GitRunner(repoPath).runImpl(QStringList{QStringLiteral("rebase"), QStringLiteral("-i")} +
+                                        args + QStringList{QStringLiteral("HEAD~%1").arg(count)},
+                                    {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
+                                      QStringLiteral("sh -c 'cp \"$1\" \"$TODO_COPY\"; exit 1' -")},
+                                     {QStringLiteral("TODO_COPY"), copy}},
+                                    QString());
+    if (!QFileInfo::exists(copy))
+        qFatal("git wrote no todo list: %s", qPrintable(result.standardError));
+    return copy;
+}
+
+TodoEditor* UiFixtures::newTodoEditor(const QString& todoFile, const QString& repoPath) {
+    m_todoEditors.push_back(std::make_unique<TodoEditor>());
+    TodoEditor* editor = m_todoEditors.back().get();
+    QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership);
+    editor->load(todoFile);
+    editor->lookUpAuthors(repoPath);
+    return editor;
+}
+
+QString UiFixtures::readFile(const QString& path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 Workspace* UiFixtures::newWorkspace() {
     QSettings().remove(QLatin1String(Workspace::storageKey));
     m_workspaces.push_back(std::make_unique<Workspace>());
@@ -83,6 +115,7 @@ QString UiFixtures::clipboardText() const {
 }
 
 void UiFixtures::reset() {
+    m_todoEditors.clear();
     m_workspaces.clear();
     m_repos.clear();
 }

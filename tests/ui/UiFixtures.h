@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GitRepoFixture.h"
+#include "TodoEditor.h"
 #include "Workspace.h"
 
 #include <QObject>
@@ -24,6 +25,12 @@ public:
     // "Base", "First change", "Second change" (each rewriting the one line of shared.txt and
     // of notes.txt), then "Later 1" …: dropping "First change" stops on two conflicted files.
     Q_INVOKABLE QString makeConflictRepo(int laterCount);
+    // The todo list git writes for `rebase -i HEAD~count` (plus `args`) in `repoPath`, copied
+    // to a file of its own; git's rebase itself is called off.
+    Q_INVOKABLE QString captureTodo(const QString& repoPath, int count, const QStringList& args);
+    // An editor over that file, owned by the fixtures, with authors looked up in `repoPath`.
+    Q_INVOKABLE TodoEditor* newTodoEditor(const QString& todoFile, const QString& repoPath);
+    Q_INVOKABLE QString readFile(const QString& path) const;
     // A new workspace with nothing remembered; owned by the fixtures.
     Q_INVOKABLE Workspace* newWorkspace();
     Q_INVOKABLE QString git(const QString& repoPath, const QStringList& args);
@@ -44,4 +51,5 @@ private:
 
     std::vector<std::unique_ptr<GitRepoFixture>> m_repos;
     std::vector<std::unique_ptr<Workspace>> m_workspaces;
+    std::vector<std::unique_ptr<TodoEditor>> m_todoEditors;
 };

@@ -1,0 +1,171 @@
+#include "TodoEditor.h"
+
+#include "GitRunner.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+// The verbs git can act on by itself, in menu order.
+constexpr Verb offeredVerbs[] = {Verb::Pick, Verb::Edit, Verb::Squash, Verb::Fixup, Verb::Drop};
+} // namespace
+
+TodoEditor::TodoEditor(QObject* parent)
+    : QAbstractListModel(parent) {}
+
+bool TodoEditor::load(const QString& path) {
+    m_path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setErrorText(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    beginResetModel();
+    m_document = TodoDocument::parse(file.readAll());
+    m_rows = m_document.commits();
+    endResetModel();
+    emit planChanged();
+    return true;
+}
+
+void TodoEditor::lookUpAuthors(const QString& repoFolder) {
+    if (m_rows.isEmpty())
+        return;
+    QStringList args{QStringLiteral("log"),
+                     QStringLiteral("--no-walk=unsorted"),
+                     QStringLiteral("--ignore-missing"),
+                     QStringLiteral("--no-show-signature"),
+                     QStringLiteral("--encoding=UTF-8"),
+                     QStringLiteral("--date=format:%b %-d, %Y"),
+                     QStringLiteral("--format=%H%x00%an%x00%ad"),
+                     QStringLiteral("--end-of-options")};
+    for (const TodoDocument::Commit& row : std::as_const(m_rows))
+        args.append(row.hash);
+    GitRunner::Result result;
+    try {
+        result = GitRunner(repoFolder)
+                     .runImpl(args, {{QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")}},
+                              QString());
+    } catch (const GitLaunchError&) {
+        return;
+    }
+    if (result.exitCode != 0)
+        return;
+    for (const QString& line : result.standardOutput.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QChar(0));
+        if (fields.size() != 3)
+            continue;
+        for (const TodoDocument::Commit& row : std::as_const(m_rows)) {
+            if (fields[0].startsWith(row.hash, Qt::CaseInsensitive))
+                m_people.insert(row.line, Person{fields[1], fields[2]});
+        }
+    }
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(count() - 1), {AuthorRole, DateRole});
+}
+
+int TodoEditor::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant TodoEditor::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const TodoDocument::Commit& row = m_rows[index.row()];
+    switch (role) {
+    case VerbRole:
+        return verbText(row.verb);
+    case HashRole:
+        return row.hash;
+    case Qt::DisplayRole:
+    case SubjectRole:
+        return row.subject;
+    case AuthorRole:
+        return m_people.value(row.line).author;
+    case DateRole:
+        return m_people.value(row.line).date;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TodoEditor::roleNames() const {
+    return {{VerbRole, "verb"},
+            {HashRole, "hash"},
+            {SubjectRole, "subject"},
+            {AuthorRole, "author"},
+            {DateRole, "date"}};
+}
+
+QStringList TodoEditor::verbChoices(int row) const {
+    QStringList choices;
+    for (Verb verb : offeredVerbs)
+        choices.append(verbText(verb));
+    // A reword git wrote itself stays possible; Tavrick only never offers a new one.
+    if (row >= 0 && row < count() && m_rows[row].verb == Verb::Reword)
+        choices.insert(1, verbText(Verb::Reword));
+    return choices;
+}
+
+void TodoEditor::setVerb(int row, const QString& text) {
+    const std::optional<Verb> verb = TodoDocument::verb(text.toLatin1());
+    if (m_finished || row < 0 || row >= count() || !verb ||
+        !verbChoices(row).contains(verbText(*verb)) || m_rows[row].verb == *verb)
+        return;
+    m_rows[row].verb = *verb;
+    emit dataChanged(index(row), index(row), {VerbRole});
+    emit planChanged();
+}
+
+bool TodoEditor::moveRow(int from, int to) {
+    if (m_finished || from == to || from < 0 || to < 0 || from >= count() || to >= count())
+        return false;
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    m_rows.move(from, to);
+    endMoveRows();
+    emit planChanged();
+    return true;
+}
+
+QString TodoEditor::problem() const {
+    for (const TodoDocument::Commit& row : m_rows) {
+        if (row.verb == Verb::Drop)
+            continue;
+        if (verbFoldsIntoAbove(row.verb))
+            return QStringLiteral("“%1” cannot be folded with %2: no commit comes before it.")
+                .arg(row.subject.isEmpty() ? row.hash : row.subject, verbText(row.verb));
+        break;
+    }
+    return {};
+}
+
+bool TodoEditor::start() {
+    if (m_finished || !problem().isEmpty())
+        return false;
+    const std::optional<QByteArray> text = m_document.serialised(m_rows);
+    if (!text)
+        return false; // cannot happen: the rows are the document's own, moved
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() || !file.commit()) {
+        setErrorText(QStringLiteral("Could not write %1: %2").arg(m_path, file.errorString()));
+        return false;
+    }
+    m_started = true;
+    m_finished = true;
+    emit finished(true);
+    return true;
+}
+
+void TodoEditor::cancel() {
+    if (m_finished)
+        return;
+    m_finished = true;
+    emit finished(false);
+}
+
+void TodoEditor::setErrorText(const QString& text) {
+    if (m_errorText == text)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
+}

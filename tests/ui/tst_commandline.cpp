@@ -1,0 +1,169 @@
+#include "GitRepoFixture.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+// The program as a terminal runs it: options, repository paths, and git running it as its
+// sequence editor. Keys are pressed through the test build of the same program.
+namespace {
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString& program, const QStringList& args, const QString& cwd,
+        const QMap<QString, QString>& env = {}, const QStringList& unset = {}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    for (const QString& name : unset)
+        environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(cwd);
+    process.start(program, args);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("%s did not finish", qPrintable(program));
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+const QString shipped = QStringLiteral(TAVRICK_EXECUTABLE);
+const QString testBuild = QStringLiteral(TAVRICK_TEST_BUILD);
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QSettings().clear(); }
+
+    void versionAndHelpNeedNoDisplay() {
+        const QStringList noDisplay{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY"),
+                                    QStringLiteral("WAYLAND_DISPLAY")};
+        const Run version =
+            run(shipped, {QStringLiteral("--version")}, QDir::tempPath(), {}, noDisplay);
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out.trimmed(), QStringLiteral("Tavrick %1").arg(TAVRICK_VERSION));
+        const Run help = run(shipped, {QStringLiteral("--help")}, QDir::tempPath(), {}, noDisplay);
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.contains(QLatin1String("--edit-todo")));
+    }
+
+    void pathsOpenTheirRepositoriesAndBadOnesAreReported() {
+        GitRepoFixture inner;
+        inner.commitSeries(2);
+        inner.write(QStringLiteral("src/deep/x.txt"), "x\n");
+        GitRepoFixture current;
+        current.commitSeries(2);
+        const QString plain = QDir::tempPath() + QStringLiteral("/plain-folder");
+        QDir().mkpath(plain);
+
+        const Run opened =
+            run(testBuild,
+                {inner.path() + QStringLiteral("/src/deep"), QStringLiteral("/no/such/folder"),
+                 plain, QStringLiteral(".")},
+                current.path(), {{QStringLiteral("TAVRICK_TEST_KEYS"), "close-window"}});
+        QCOMPARE(opened.exitCode, 0);
+        QVERIFY2(opened.err.contains(QLatin1String("tavrick: /no/such/folder: No such folder.")),
+                 qPrintable(opened.err));
+        QVERIFY2(
+            opened.err.contains(QStringLiteral("tavrick: %1: Not a git repository").arg(plain)),
+            qPrintable(opened.err));
+        QSettings settings;
+        settings.sync();
+        QCOMPARE(settings.value(QStringLiteral("TavrickOpenRepos.v1")).toStringList(),
+                 (QStringList{inner.path(), current.path()}));
+
+        // Nothing to open: no window at all, and a status that says so.
+        const Run refused = run(testBuild, {plain}, QDir::tempPath());
+        QCOMPARE(refused.exitCode, 1);
+    }
+
+    void gitTavrickOpensTheRepositoryYouAreIn() {
+        GitRepoFixture repo;
+        repo.commitSeries(2);
+        repo.write(QStringLiteral("docs/readme.txt"), "r\n");
+        // Installed side by side, as the package puts them.
+        const QString bin = QDir::tempPath() + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        QVERIFY(
+            QFile::copy(QStringLiteral(GIT_TAVRICK_SCRIPT), bin + QStringLiteral("/git-tavrick")));
+        QVERIFY(QFile::link(testBuild, bin + QStringLiteral("/tavrick")));
+
+        const Run opened =
+            run(QStringLiteral("git"), {QStringLiteral("tavrick")},
+                repo.path() + QStringLiteral("/docs"),
+                {{QStringLiteral("PATH"), bin + QLatin1Char(':') + qEnvironmentVariable("PATH")},
+                 {QStringLiteral("TAVRICK_TEST_KEYS"), QStringLiteral("close-window")}});
+        QCOMPARE(opened.exitCode, 0);
+        QSettings settings;
+        settings.sync();
+        QCOMPARE(settings.value(QStringLiteral("TavrickOpenRepos.v1")).toStringList(),
+                 QStringList{repo.path()});
+    }
+
+    void sequenceEditor_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("rebased");
+        QTest::addColumn<QStringList>("subjects");
+        QTest::addColumn<int>("execRuns");
+        // Rows are Commit 2, 3, 4 with an exec line after each.
+        QTest::newRow("move down, fold, start")
+            << "Alt+Down;f;Ctrl+Return" << true << QStringList{"Commit 1", "Commit 3", "Commit 4"}
+            << 3;
+        QTest::newRow("drop the last, start")
+            << "Down;Down;d;Ctrl+Return" << true << QStringList{"Commit 1", "Commit 2", "Commit 3"}
+            << 3;
+        QTest::newRow("window closed")
+            << "Down;d;close-window" << false
+            << QStringList{"Commit 1", "Commit 2", "Commit 3", "Commit 4"} << 0;
+        QTest::newRow("edit, then Escape")
+            << "Down;e;Escape" << false
+            << QStringList{"Commit 1", "Commit 2", "Commit 3", "Commit 4"} << 0;
+    }
+    void sequenceEditor() {
+        QFETCH(QString, keys);
+        QFETCH(bool, rebased);
+        QFETCH(QStringList, subjects);
+        QFETCH(int, execRuns);
+
+        GitRepoFixture repo;
+        const QStringList before = repo.commitSeries(4);
+        const QString editor = QStringLiteral("'%1' --edit-todo").arg(testBuild);
+        const Run rebase = run(
+            QStringLiteral("git"),
+            {QStringLiteral("-c"), QStringLiteral("sequence.editor=") + editor,
+             QStringLiteral("-c"), QStringLiteral("rebase.abbreviateCommands=true"),
+             QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("--exec"),
+             QStringLiteral("echo ran >> \"$(git rev-parse --git-dir)/ran\""),
+             QStringLiteral("HEAD~3")},
+            repo.path(),
+            {{QStringLiteral("TAVRICK_TEST_KEYS"), keys}, {QStringLiteral("GIT_EDITOR"), "true"}});
+
+        QCOMPARE(rebase.exitCode == 0, rebased);
+        if (!rebased)
+            QVERIFY2(rebase.err.contains(QLatin1String("problem with the editor")),
+                     qPrintable(rebase.err));
+        QCOMPARE(repo.subjects(), subjects);
+        QVERIFY(!QFileInfo::exists(repo.path() + QStringLiteral("/.git/rebase-merge")));
+        QCOMPARE(repo.read(QStringLiteral(".git/ran")).count("ran\n"), execRuns);
+        if (!rebased)
+            QCOMPARE(repo.head(), before.last());
+    }
+};
+
+TAVRICK_TEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,32 @@
+#include "TodoEditorApp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+
+TodoEditorApp::TodoEditorApp(QObject* parent)
+    : QObject(parent) {}
+
+bool TodoEditorApp::start(const QString& todoFile) {
+    if (!m_editor.load(todoFile)) {
+        std::fputs(qPrintable(QStringLiteral("tavrick: %1\n").arg(m_editor.errorText())), stderr);
+        return false;
+    }
+    // git starts its sequence editor at the top of the work tree.
+    m_editor.lookUpAuthors(QDir::currentPath());
+    connect(&m_editor, &TodoEditor::finished, this,
+            [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine.setInitialProperties({{QStringLiteral("editor"), QVariant::fromValue(&m_editor)}});
+    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/TodoEditorWindow.qml")));
+    return window() != nullptr;
+}
+
+QWindow* TodoEditorApp::window() const {
+    const QList<QObject*> roots = m_engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QWindow*>(roots.first());
+}
