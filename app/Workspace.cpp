@@ -1,5 +1,8 @@
 #include "Workspace.h"
 
+#include "RecentRepos.h"
+#include "RepositoryLocation.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -125,7 +128,12 @@ void Workspace::openRepo(const QUrl& url) {
 }
 
 void Workspace::openRepo(const QString& path) {
-    const QString folder = standardised(path);
+    // A folder inside a repository opens the repository; one outside any still gets its tab,
+    // where the load error says what is wrong.
+    const RepositoryLocation::TopLevel top = RepositoryLocation::topLevel(standardised(path));
+    const QString folder = standardised(top.path.isEmpty() ? path : top.path);
+    if (!top.path.isEmpty())
+        RecentRepos::shared().add(folder);
     for (const RebaseSession* session : sessions()) {
         if (!session->repoPath().isEmpty() && standardised(session->repoPath()) == folder) {
             setActiveSessionID(session->id());

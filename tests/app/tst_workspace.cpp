@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QSignalSpy>
@@ -74,6 +75,20 @@ private slots:
         }
         QCOMPARE(workspace.sessions().size(), 2);
         QCOMPARE(storedPaths(), (QStringList{repo.path(), other}));
+    }
+
+    void aFolderInsideARepositoryOpensItsTopLevel() {
+        GitRepoFixture repo;
+        repo.commitSeries(2);
+        repo.write(QStringLiteral("src/deep/x.txt"), "x\n");
+        // Reached through a link, the repository keeps the name the user gave it.
+        const QString link = QDir::tempPath() + QStringLiteral("/linked-repo");
+        QVERIFY(QFile::link(repo.path(), link));
+        Workspace workspace;
+        workspace.openRepo(link + QStringLiteral("/src/deep"));
+        workspace.openRepo(link);
+        QCOMPARE(openPaths(workspace), QStringList{link});
+        QFile::remove(link);
     }
 
     void closingPicksTheNextTab_data() {

@@ -86,6 +86,8 @@ private slots:
         settings.sync();
         QCOMPARE(settings.value(QStringLiteral("TavrickOpenRepos.v1")).toStringList(),
                  (QStringList{inner.path(), current.path()}));
+        QCOMPARE(settings.value(QStringLiteral("Tavrick.recentRepos")).toStringList(),
+                 (QStringList{current.path(), inner.path()}));
 
         // Nothing to open: no window at all, and a status that says so.
         const Run refused = run(testBuild, {plain}, QDir::tempPath());

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Tavrick.App
 import Tavrick.Ui
 
@@ -25,6 +24,9 @@ ApplicationWindow {
                 text: "Open Repo…"
                 shortcut: StandardKey.Open
                 onTriggered: window.workspace.openPicker()
+            }
+            RecentMenu {
+                onOpenRequested: path => window.workspace.openRepo(RepoPathInput.fileUrl(path))
             }
             Action {
                 text: "Close Tab"
@@ -146,15 +148,13 @@ ApplicationWindow {
         session: window.activeSession
     }
 
-    FolderDialog {
-        id: folderDialog
-        title: "Pick a git repository."
-        acceptLabel: "Open"
-        onAccepted: window.workspace.openRepo(selectedFolder)
+    OpenRepoSheet {
+        id: openRepoSheet
+        workspace: window.workspace
     }
 
     Connections {
         target: window.workspace
-        function onFolderPickerRequested() { folderDialog.open() }
+        function onFolderPickerRequested() { openRepoSheet.open() }
     }
 }

@@ -1,0 +1,111 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Tavrick.App
+import Tavrick.Ui
+
+// "Open Repo…": a path typed or pasted (a folder anywhere inside a repository will do), or
+// one chosen with Browse…. A folder that is no repository is named here, before any tab opens.
+SheetPopup {
+    id: root
+    objectName: "openRepoSheet"
+
+    required property Workspace workspace
+    property string problem
+
+    function tryOpen() {
+        problem = RepoPathInput.problem(pathField.text)
+        if (problem !== "")
+            return
+        workspace.openRepo(RepoPathInput.fileUrl(RepoPathInput.folderPath(pathField.text)))
+        close()
+    }
+
+    width: 560
+    padding: 20
+    onAboutToShow: {
+        problem = ""
+        pathField.text = ""
+    }
+    onOpened: pathField.forceActiveFocus()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        Label {
+            text: "Open a git repository"
+            font.pixelSize: Theme.title3Size
+            font.weight: Font.DemiBold
+        }
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            TextField {
+                id: pathField
+                objectName: "repoPathField"
+                Layout.fillWidth: true
+                placeholderText: "~/src/my-project"
+                font.family: Theme.monoFamily
+                onTextEdited: root.problem = ""
+                onAccepted: root.tryOpen()
+            }
+            Button {
+                objectName: "browseRepoButton"
+                text: "Browse…"
+                onClicked: folderDialog.open()
+            }
+        }
+        Label {
+            objectName: "openRepoProblem"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            wrapMode: Text.Wrap
+            visible: root.problem !== ""
+            text: root.problem
+            color: SheetStyle.failure
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.captionSize
+            color: Theme.secondary
+            text: "Type or paste a path; a folder inside a repository opens the whole repository."
+        }
+        RowLayout {
+            spacing: 8
+            Layout.alignment: Qt.AlignRight
+            Button {
+                objectName: "openRepoCancel"
+                text: "Cancel"
+                onClicked: root.close()
+            }
+            Button {
+                objectName: "openRepoOpen"
+                text: "Open"
+                highlighted: true
+                enabled: pathField.text.trim() !== ""
+                onClicked: root.tryOpen()
+            }
+        }
+    }
+
+    Shortcut {
+        enabled: root.opened
+        sequences: ["Escape"]
+        onActivated: root.close()
+    }
+
+    FolderDialog {
+        id: folderDialog
+        title: "Pick a git repository."
+        acceptLabel: "Open"
+        onAccepted: {
+            pathField.text = PreferencesLogic.localPath(selectedFolder)
+            root.tryOpen()
+        }
+    }
+}

@@ -1,0 +1,39 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Tavrick.App
+import Tavrick.Ui
+
+// File ▸ Open Recent: the last repositories opened, newest first. A folder that is gone is
+// listed but cannot be chosen.
+Menu {
+    id: root
+    objectName: "recentMenu"
+
+    signal openRequested(string path)
+
+    title: "Open Recent"
+    onAboutToShow: RecentRepos.refresh()
+
+    Instantiator {
+        model: RecentRepos
+        delegate: MenuItem {
+            required property string name
+            required property string path
+            required property bool exists
+            objectName: "recentItem"
+            text: name + "  —  " + path
+            enabled: exists
+            onTriggered: root.openRequested(path)
+        }
+        onObjectAdded: (index, object) => root.insertItem(index, object)
+        onObjectRemoved: (index, object) => root.removeItem(object)
+    }
+    MenuSeparator {}
+    MenuItem {
+        objectName: "clearRecentItem"
+        text: RecentRepos.count > 0 ? "Clear Menu" : "No Recent Repositories"
+        enabled: RecentRepos.count > 0
+        onTriggered: RecentRepos.clear()
+    }
+}
