@@ -22,6 +22,17 @@ constexpr ModeName modeNames[] = {
     {Preferences::ShellCommand, QLatin1StringView("command")},
 };
 
+struct AppearanceName {
+    Preferences::Appearance appearance;
+    QLatin1StringView name;
+};
+
+constexpr AppearanceName appearanceNames[] = {
+    {Preferences::SystemAppearance, QLatin1StringView("system")},
+    {Preferences::LightAppearance, QLatin1StringView("light")},
+    {Preferences::DarkAppearance, QLatin1StringView("dark")},
+};
+
 void store(const char* key, const QVariant& value) {
     QSettings().setValue(QLatin1StringView(key), value);
 }
@@ -80,6 +91,13 @@ void Preferences::reload() {
         }
     }
 
+    const QString appearanceText = settings.value(QLatin1StringView(appearanceKey)).toString();
+    Appearance newAppearance = SystemAppearance;
+    for (const AppearanceName& entry : appearanceNames) {
+        if (appearanceText == entry.name)
+            newAppearance = entry.appearance;
+    }
+
     const QString newGitPath =
         settings.value(QLatin1StringView(GitPath::customGitPathKey)).toString();
     const QString newAppPath = settings.value(QLatin1StringView(editorAppPathKey)).toString();
@@ -112,6 +130,10 @@ void Preferences::reload() {
     if (newKeepDays != m_keepBackupsDays) {
         m_keepBackupsDays = newKeepDays;
         emit keepBackupsDaysChanged();
+    }
+    if (newAppearance != m_appearance) {
+        m_appearance = newAppearance;
+        emit appearanceChanged();
     }
 }
 
@@ -178,6 +200,19 @@ void Preferences::setKeepBackupsDays(int days) {
         return;
     m_keepBackupsDays = days;
     emit keepBackupsDaysChanged();
+}
+
+void Preferences::setAppearance(Appearance appearance) {
+    for (const AppearanceName& entry : appearanceNames) {
+        if (entry.appearance != appearance)
+            continue;
+        store(appearanceKey, QString(entry.name));
+        if (appearance != m_appearance) {
+            m_appearance = appearance;
+            emit appearanceChanged();
+        }
+        return;
+    }
 }
 
 QString Preferences::resolvedGitPath() {

@@ -32,10 +32,14 @@ class Preferences : public QObject {
     // 0 keeps backups for ever.
     Q_PROPERTY(int keepBackupsDays READ keepBackupsDays WRITE setKeepBackupsDays NOTIFY
                    keepBackupsDaysChanged)
+    Q_PROPERTY(Appearance appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
 
 public:
     enum EditorMode { SystemDefault, SpecificApp, ShellCommand };
     Q_ENUM(EditorMode)
+    // Light or dark colours, or whatever the desktop uses.
+    enum Appearance { SystemAppearance, LightAppearance, DarkAppearance };
+    Q_ENUM(Appearance)
 
     static constexpr qint64 initialDefaultDepth = 12;
     // "All": the whole history.
@@ -48,6 +52,7 @@ public:
     static constexpr auto editorAppPathKey = "Tavrick.editorAppPath";
     static constexpr auto editorShellCommandKey = "Tavrick.editorShellCommand";
     static constexpr auto keepBackupsDaysKey = "Tavrick.keepBackupsDays";
+    static constexpr auto appearanceKey = "Tavrick.appearance";
 
     static Preferences& shared();
     static Preferences* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
@@ -69,6 +74,8 @@ public:
     int keepBackupsDays() const { return m_keepBackupsDays; }
     // Below 0 counts as 0.
     void setKeepBackupsDays(int days);
+    Appearance appearance() const { return m_appearance; }
+    void setAppearance(Appearance appearance);
 
     // Reads the store again, e.g. after something else changed it.
     void reload();
@@ -85,6 +92,7 @@ signals:
     void editorAppPathChanged();
     void editorShellCommandChanged();
     void keepBackupsDaysChanged();
+    void appearanceChanged();
 
 private:
     Preferences();
@@ -95,6 +103,7 @@ private:
     QString m_editorAppPath;
     QString m_editorShellCommand;
     int m_keepBackupsDays = 0;
+    Appearance m_appearance = SystemAppearance;
 };
 
 // Building the shell command of the ShellCommand editor mode.

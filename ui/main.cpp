@@ -1,3 +1,4 @@
+#include "Appearance.h"
 #include "BuildInfo.h"
 #include "CommandLine.h"
 #include "TavrickApp.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrick"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrick"));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    Appearance::follow(Preferences::shared());
 
     if (command.action == CommandLine::Action::EditTodo) {
         TodoEditorApp editor;

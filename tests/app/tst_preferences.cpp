@@ -102,6 +102,7 @@ private slots:
         QCOMPARE(prefs().editorMode(), Preferences::SystemDefault);
         QCOMPARE(prefs().editorAppPath(), QString());
         QCOMPARE(prefs().editorShellCommand(), QString());
+        QCOMPARE(prefs().appearance(), Preferences::SystemAppearance);
         // Reading must not create the keys it looked for.
         QCOMPARE(QSettings().allKeys(), QStringList());
     }
@@ -151,6 +152,18 @@ private slots:
         QTest::newRow("mode with a space")
             << QByteArray("editorMode") << mode << QVariant(QStringLiteral("command "))
             << modeValue(Preferences::SystemDefault);
+
+        const QByteArray appearance = Preferences::appearanceKey;
+        const auto look = [](Preferences::Appearance a) { return QVariant::fromValue(a); };
+        QTest::newRow("appearance dark")
+            << QByteArray("appearance") << appearance << QVariant(QStringLiteral("dark"))
+            << look(Preferences::DarkAppearance);
+        QTest::newRow("appearance light")
+            << QByteArray("appearance") << appearance << QVariant(QStringLiteral("light"))
+            << look(Preferences::LightAppearance);
+        QTest::newRow("appearance unknown")
+            << QByteArray("appearance") << appearance << QVariant(QStringLiteral("Dark"))
+            << look(Preferences::SystemAppearance);
 
         const QString untrimmed = QStringLiteral("  code --wait $FILE\t\n");
         QTest::newRow("git path") << QByteArray("customGitPath")
@@ -219,6 +232,9 @@ private slots:
         QTest::newRow("app path untrimmed")
             << QByteArray("editorAppPath") << QByteArray(Preferences::editorAppPathKey)
             << QVariant(QStringLiteral("\t/usr/bin/kate ")) << QStringLiteral("\t/usr/bin/kate ");
+        QTest::newRow("appearance dark")
+            << QByteArray("appearance") << QByteArray(Preferences::appearanceKey)
+            << QVariant::fromValue(Preferences::DarkAppearance) << QStringLiteral("dark");
         QTest::newRow("shell command untrimmed")
             << QByteArray("editorShellCommand") << QByteArray(Preferences::editorShellCommandKey)
             << QVariant(QStringLiteral(" subl $FILE\n")) << QStringLiteral(" subl $FILE\n");

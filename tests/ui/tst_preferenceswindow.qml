@@ -35,6 +35,7 @@ Item {
             Preferences.editorMode = Preferences.SystemDefault
             Preferences.editorAppPath = ""
             Preferences.editorShellCommand = ""
+            Preferences.appearance = Preferences.SystemAppearance
         }
 
         function openWindow(tab) {
@@ -134,6 +135,22 @@ Item {
             compare(appField.text, "/usr/share/applications/kate.desktop")
             compare(Preferences.editorAppPath, "/usr/share/applications/kate.desktop")
             compare(Preferences.editorShellCommand, "subl $FILE")
+        }
+
+        function test_appearanceAppliesAtOnce() {
+            const window = openWindow(0)
+            verify(!Theme.dark) // the offscreen platform's own colours are light
+            const combo = findNamed(window.contentItem, "appearanceCombo")
+            choose(combo, 2)
+            compare(Preferences.appearance, Preferences.DarkAppearance)
+            compare(fixtures.storedSetting("Tavrick.appearance"), "dark")
+            verify(Theme.dark)
+            verify(Qt.colorEqual(window.color, Theme.windowBackground))
+            choose(combo, 1)
+            verify(!Theme.dark)
+            choose(combo, 0)
+            compare(fixtures.storedSetting("Tavrick.appearance"), "system")
+            verify(!Theme.dark)
         }
 
         function test_closeShortcut() {

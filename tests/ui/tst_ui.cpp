@@ -1,3 +1,4 @@
+#include "Appearance.h"
 #include "TestEnvironment.h"
 #include "UiFixtures.h"
 
@@ -16,6 +17,7 @@ public slots:
         QGuiApplication::setOrganizationName(QStringLiteral("Tavrick"));
         QGuiApplication::setApplicationName(QStringLiteral("Tavrick"));
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        Appearance::follow(Preferences::shared());
     }
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));

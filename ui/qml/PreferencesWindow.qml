@@ -140,6 +140,29 @@ Window {
                     Note {
                         text: "How many commits to load when a repo opens for the first time. Use the count menu in the list header to override per-repo."
                     }
+                    RowLayout {
+                        spacing: 8
+                        Label {
+                            text: "Appearance"
+                            Layout.fillWidth: true
+                        }
+                        ComboBox {
+                            objectName: "appearanceCombo"
+                            readonly property var choices: [
+                                { title: "System", appearance: Preferences.SystemAppearance },
+                                { title: "Light", appearance: Preferences.LightAppearance },
+                                { title: "Dark", appearance: Preferences.DarkAppearance }
+                            ]
+                            implicitContentWidthPolicy: ComboBox.WidestText
+                            textRole: "title"
+                            model: choices
+                            currentIndex: choices.findIndex(choice => choice.appearance === Preferences.appearance)
+                            onActivated: index => Preferences.appearance = choices[index].appearance
+                        }
+                    }
+                    Note {
+                        text: "System follows the desktop's colours; Light and Dark apply to every Tavrick window at once."
+                    }
                 }
                 Section {
                     RowLayout {

@@ -1,17 +1,19 @@
 // Renders the main window and its sheets offscreen over demo repositories, for the README
 // and for reviewing the views: `tavrick-screenshots <output folder>`.
+#include "Appearance.h"
 #include "DemoRepository.h"
 #include "HunkParser.h"
+#include "Preferences.h"
 #include "RebaseEngine.h"
 #include "RewordSheetModel.h"
 #include "SplitSheetModel.h"
+#include "TodoEditor.h"
 #include "ViewSettings.h"
 #include "Workspace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -41,23 +43,6 @@ void isolate(const QString& root) {
     qputenv("GIT_COMMITTER_EMAIL", "demo@example.com");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
-    p.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    p.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x29));
-    p.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    p.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xd6));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3e));
-    p.setColor(QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xea));
-    p.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x8a, 0x90));
-    return p;
 }
 
 QString idOf(const RebaseSession& session, const QString& subject) {
@@ -104,6 +89,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Tavrick"));
     QGuiApplication::setApplicationName(QStringLiteral("Tavrick"));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    Appearance::follow(Preferences::shared());
     const QString output = app.arguments().value(1, QStringLiteral("docs/screenshots"));
     QDir().mkpath(output);
 
@@ -124,15 +110,16 @@ int main(int argc, char* argv[]) {
         engine.singletonInstance<ViewSettings*>(qmlTypeId("Tavrick.Ui", 1, 0, "ViewSettings"));
 
     int failures = 0;
-    const auto shoot = [&](const QString& name) {
+    const auto shootWindow = [&](QQuickWindow* shown, const QString& name) {
         QTest::qWait(900); // let hunk counts, layouts, transitions and popups settle
-        const QImage image = window->grabWindow();
+        const QImage image = shown->grabWindow();
         const QString file = output + QLatin1Char('/') + name + QStringLiteral(".png");
         if (image.isNull() || !image.save(file))
             ++failures;
         else
             qInfo("wrote %s", qPrintable(file));
     };
+    const auto shoot = [&](const QString& name) { shootWindow(window, name); };
 
     shoot(QStringLiteral("empty"));
     workspace.openRepo(shop);
@@ -146,9 +133,9 @@ int main(int argc, char* argv[]) {
     viewSettings->setWordWrap(true);
     shoot(QStringLiteral("word-wrap"));
     viewSettings->setWordWrap(false);
-    QGuiApplication::setPalette(darkPalette());
+    Preferences::shared().setAppearance(Preferences::DarkAppearance);
     shoot(QStringLiteral("dark"));
-    QGuiApplication::setPalette(QPalette());
+    Preferences::shared().setAppearance(Preferences::SystemAppearance);
 
     // The sheets, over the shop's plain plan.
     RebaseSession& session = *workspace.activeSession();
@@ -241,5 +228,42 @@ int main(int argc, char* argv[]) {
     }
     stopped.refreshConflictedFiles();
     shoot(QStringLiteral("conflict-resolved"));
+
+    // Preferences ▸ General, in both appearances.
+    auto* preferences = window->findChild<QQuickWindow*>(QStringLiteral("preferencesWindow"));
+    preferences->show();
+    shootWindow(preferences, QStringLiteral("preferences-general"));
+    Preferences::shared().setAppearance(Preferences::DarkAppearance);
+    shootWindow(preferences, QStringLiteral("preferences-general-dark"));
+    preferences->close();
+    Preferences::shared().setAppearance(Preferences::SystemAppearance);
+
+    // git's sequence editor over the shop's todo list, with a few rows changed.
+    const QString todo = temp.path() + QStringLiteral("/git-rebase-todo");
+    GitRunner(shop).runImpl({QStringLiteral("rebase"), QStringLiteral("-i"),
+                             QStringLiteral("--exec"), QStringLiteral("make check"),
+                             QStringLiteral("HEAD~6")},
+                            {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
+                              QStringLiteral("sh -c 'cp \"$1\" \"$TODO_COPY\"; exit 1' -")},
+                             {QStringLiteral("TODO_COPY"), todo}},
+                            QString());
+    TodoEditor editor;
+    if (!editor.load(todo))
+        ++failures;
+    editor.lookUpAuthors(shop);
+    editor.moveRow(3, 1);
+    editor.setVerb(2, QStringLiteral("fixup"));
+    editor.setVerb(3, QStringLiteral("drop"));
+    QQmlApplicationEngine editorEngine;
+    editorEngine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    editorEngine.setInitialProperties({{QStringLiteral("editor"), QVariant::fromValue(&editor)}});
+    editorEngine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/TodoEditorWindow.qml")));
+    if (editorEngine.rootObjects().isEmpty())
+        return 1;
+    auto* editorWindow = qobject_cast<QQuickWindow*>(editorEngine.rootObjects().first());
+    shootWindow(editorWindow, QStringLiteral("sequence-editor"));
+    Preferences::shared().setAppearance(Preferences::DarkAppearance);
+    shootWindow(editorWindow, QStringLiteral("sequence-editor-dark"));
+    Preferences::shared().setAppearance(Preferences::SystemAppearance);
     return failures == 0 ? 0 : 1;
 }
