@@ -11,27 +11,45 @@
 #include <algorithm>
 
 namespace {
-struct ModeName {
-    Preferences::EditorMode mode;
+// A setting stored as one of a few fixed texts.
+template <typename Enum> struct Named {
+    Enum value;
     QLatin1StringView name;
 };
 
-constexpr ModeName modeNames[] = {
+constexpr Named<Preferences::EditorMode> modeNames[] = {
     {Preferences::SystemDefault, QLatin1StringView("system")},
     {Preferences::SpecificApp, QLatin1StringView("app")},
     {Preferences::ShellCommand, QLatin1StringView("command")},
 };
 
-struct AppearanceName {
-    Preferences::Appearance appearance;
-    QLatin1StringView name;
-};
-
-constexpr AppearanceName appearanceNames[] = {
+constexpr Named<Preferences::Appearance> appearanceNames[] = {
     {Preferences::SystemAppearance, QLatin1StringView("system")},
     {Preferences::LightAppearance, QLatin1StringView("light")},
     {Preferences::DarkAppearance, QLatin1StringView("dark")},
 };
+
+// The value whose text is exactly the stored one; the first value for anything else.
+template <typename Enum, size_t N>
+Enum fromStored(const Named<Enum> (&names)[N], const QVariant& stored) {
+    if (stored.typeId() == QMetaType::QString) {
+        for (const Named<Enum>& entry : names) {
+            if (stored.toString() == entry.name)
+                return entry.value;
+        }
+    }
+    return names[0].value;
+}
+
+// None for a number that is none of the values (QML can pass any number).
+template <typename Enum, size_t N>
+std::optional<QString> storedText(const Named<Enum> (&names)[N], Enum value) {
+    for (const Named<Enum>& entry : names) {
+        if (entry.value == value)
+            return QString(entry.name);
+    }
+    return std::nullopt;
+}
 
 void store(const char* key, const QVariant& value) {
     QSettings().setValue(QLatin1StringView(key), value);
@@ -82,21 +100,10 @@ void Preferences::reload() {
     const qint64 depth = settings.value(QLatin1StringView(defaultDepthKey)).toLongLong(&isNumber);
     const qint64 newDepth = isNumber ? depth : initialDefaultDepth;
 
-    const QVariant modeValue = settings.value(QLatin1StringView(editorModeKey));
-    EditorMode newMode = SystemDefault;
-    if (modeValue.typeId() == QMetaType::QString) {
-        for (const ModeName& entry : modeNames) {
-            if (modeValue.toString() == entry.name)
-                newMode = entry.mode;
-        }
-    }
-
-    const QString appearanceText = settings.value(QLatin1StringView(appearanceKey)).toString();
-    Appearance newAppearance = SystemAppearance;
-    for (const AppearanceName& entry : appearanceNames) {
-        if (appearanceText == entry.name)
-            newAppearance = entry.appearance;
-    }
+    const EditorMode newMode =
+        fromStored(modeNames, settings.value(QLatin1StringView(editorModeKey)));
+    const Appearance newAppearance =
+        fromStored(appearanceNames, settings.value(QLatin1StringView(appearanceKey)));
 
     const QString newGitPath =
         settings.value(QLatin1StringView(GitPath::customGitPathKey)).toString();
@@ -164,17 +171,14 @@ void Preferences::setCustomGitPath(const QString& path) {
 }
 
 void Preferences::setEditorMode(EditorMode mode) {
-    for (const ModeName& entry : modeNames) {
-        if (entry.mode != mode)
-            continue;
-        store(editorModeKey, QString(entry.name));
-        if (mode != m_editorMode) {
-            m_editorMode = mode;
-            emit editorModeChanged();
-        }
+    const std::optional<QString> text = storedText(modeNames, mode);
+    if (!text)
         return;
-    }
-    // Not one of the modes (QML can pass any number): nothing to store.
+    store(editorModeKey, *text);
+    if (mode == m_editorMode)
+        return;
+    m_editorMode = mode;
+    emit editorModeChanged();
 }
 
 void Preferences::setEditorAppPath(const QString& path) {
@@ -203,16 +207,14 @@ void Preferences::setKeepBackupsDays(int days) {
 }
 
 void Preferences::setAppearance(Appearance appearance) {
-    for (const AppearanceName& entry : appearanceNames) {
-        if (entry.appearance != appearance)
-            continue;
-        store(appearanceKey, QString(entry.name));
-        if (appearance != m_appearance) {
-            m_appearance = appearance;
-            emit appearanceChanged();
-        }
+    const std::optional<QString> text = storedText(appearanceNames, appearance);
+    if (!text)
         return;
-    }
+    store(appearanceKey, *text);
+    if (appearance == m_appearance)
+        return;
+    m_appearance = appearance;
+    emit appearanceChanged();
 }
 
 QString Preferences::resolvedGitPath() {
