@@ -115,9 +115,17 @@ Item {
             keyClick(Qt.Key_D)
             compare(rows(t.editor)[2], "drop Commit 4")
 
-            // Escape leaves git's file as it was: git stops without rewriting anything.
+            // Escape first closes an open verb menu, and only then gives up: git's file stays
+            // as it was and git stops without rewriting anything.
             let finished = null
             t.editor.finished.connect(started => finished = started)
+            const combo = findNamed(t.list.itemAtIndex(0), "verbCombo")
+            mouseClick(combo)
+            tryVerify(() => combo.popup.opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !combo.popup.visible)
+            compare(finished, null)
+            t.list.forceActiveFocus()
             keyClick(Qt.Key_Escape)
             compare(finished, false)
             compare(fixtures.readFile(t.todo), before)

@@ -14,6 +14,9 @@ ApplicationWindow {
 
     required property TodoEditor editor
     property int currentRow: editor.count > 0 ? 0 : -1
+    // The verb menu that is open, if any: it keeps the keyboard on the list, so Escape must
+    // close it here rather than give up the whole rebase.
+    property ComboBox openVerbMenu: null
 
     function moveCurrent(delta) {
         const to = currentRow + delta
@@ -41,10 +44,6 @@ ApplicationWindow {
 
     onClosing: editor.cancel() // does nothing once started
 
-    Shortcut {
-        sequences: ["Escape"]
-        onActivated: root.cancel()
-    }
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         onActivated: root.start()
@@ -108,6 +107,11 @@ ApplicationWindow {
                     list.positionViewAtIndex(root.currentRow, ListView.Contain)
                 } else if (event.modifiers === Qt.NoModifier && "pesfd".includes(event.text) && event.text !== "") {
                     root.editor.setVerb(root.currentRow, event.text)
+                } else if (event.key === Qt.Key_Escape) {
+                    if (root.openVerbMenu)
+                        root.openVerbMenu.popup.close()
+                    else
+                        root.cancel()
                 } else {
                     return
                 }
@@ -208,12 +212,21 @@ ApplicationWindow {
                             }
                         }
                         ComboBox {
+                            id: verbCombo
                             objectName: "verbCombo"
                             focusPolicy: Qt.NoFocus
                             Layout.preferredWidth: 96
                             model: root.editor.verbChoices(row.index)
                             currentIndex: model.indexOf(row.verb)
                             onActivated: index => root.editor.setVerb(row.index, model[index])
+                            Connections {
+                                target: verbCombo.popup
+                                function onAboutToShow() { root.openVerbMenu = verbCombo }
+                                function onAboutToHide() {
+                                    if (root.openVerbMenu === verbCombo)
+                                        root.openVerbMenu = null
+                                }
+                            }
                             contentItem: Label {
                                 leftPadding: 8
                                 verticalAlignment: Text.AlignVCenter
@@ -254,6 +267,7 @@ ApplicationWindow {
 
     footer: RowLayout {
         spacing: 8
+        Keys.onEscapePressed: root.cancel()
         Label {
             objectName: "problemLabel"
             Layout.fillWidth: true

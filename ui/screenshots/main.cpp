@@ -122,6 +122,15 @@ int main(int argc, char* argv[]) {
     const auto shoot = [&](const QString& name) { shootWindow(window, name); };
 
     shoot(QStringLiteral("empty"));
+    // Open Repo… with a typed path that is no repository.
+    workspace.openPicker();
+    QObject* openSheet = window->findChild<QObject*>(QStringLiteral("openRepoSheet"));
+    QObject* pathField = window->findChild<QObject*>(QStringLiteral("repoPathField"));
+    QTest::qWait(300);
+    pathField->setProperty("text", repos);
+    QMetaObject::invokeMethod(openSheet, "tryOpen");
+    shoot(QStringLiteral("open-repo"));
+    QMetaObject::invokeMethod(openSheet, "close");
     workspace.openRepo(shop);
     shoot(QStringLiteral("one-repo"));
     workspace.openRepo(docs);
