@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tavrick.App
-import Tavrick.Ui
 
 // File ▸ Open Recent: the last repositories opened, newest first. A folder that is gone is
 // listed but cannot be chosen.
