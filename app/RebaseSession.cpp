@@ -177,18 +177,40 @@ bool RebaseSession::isReordered() const {
 // Loading -----------------------------------------------------------------------------------
 
 void RebaseSession::load(const QString& repoPath, qint64 depth) {
-    if (!canEdit())
+    // A load while another is on its way replaces it; only a rewrite in progress refuses it.
+    if (m_isApplying)
         return;
     setRepoPath(repoPath);
-    const RebaseEngine engine{GitRunner(repoPath)};
-    try {
-        const LoadedPlan loaded =
-            engine.loadPlan(depth >= 0 ? depth : m_requestedDepth, m_customBase);
-        takeLoaded(loaded,
-                   m_activeRebase ? QString() : engine.operationInProgress().value_or(QString()));
-    } catch (const TavrickError& error) {
-        takeLoadFailure(error.description());
-    }
+    const qint64 wanted = depth >= 0 ? depth : m_requestedDepth;
+    const std::optional<QString> customBase = m_customBase;
+    // Our own stopped rebase is not someone else's operation.
+    const bool lookForOthers = !m_activeRebase;
+    // The load chooses the selection anew; a diff asked for before it is of no more use.
+    m_diffRequest.drop();
+    setIsLoading(true);
+    m_loadRequest.submit(
+        [repoPath, wanted, customBase, lookForOthers] {
+            SessionLoadResult result;
+            const RebaseEngine engine{GitRunner(repoPath)};
+            try {
+                result.loaded = engine.loadPlan(wanted, customBase);
+                if (lookForOthers)
+                    result.externalOperation = engine.operationInProgress().value_or(QString());
+            } catch (const TavrickError& error) {
+                result.error = error.description();
+            }
+            return result;
+        },
+        [this](const SessionLoadResult& result) { takeLoadResult(result); });
+}
+
+void RebaseSession::takeLoadResult(const SessionLoadResult& result) {
+    setIsLoading(false);
+    if (result.loaded)
+        takeLoaded(*result.loaded, result.externalOperation);
+    else
+        takeLoadFailure(result.error);
+    emit loadFinished();
 }
 
 void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& externalOperation) {
@@ -215,6 +237,7 @@ void RebaseSession::takeLoadFailure(const QString& description) {
     setTotalNonMergeCount(0);
     m_originalOrder.clear();
     setSelectedID({});
+    setIsLoadingDiff(false);
     setDiffText({});
     setExternalOperation({});
     recomputeChangedFlag();
@@ -227,21 +250,21 @@ void RebaseSession::loadAll() {
 }
 
 void RebaseSession::setCustomBase(const QString& hash) {
-    if (m_repoPath.isEmpty() || !canEdit())
+    if (m_repoPath.isEmpty() || m_isApplying)
         return;
     setCustomBaseValue(hash);
     load(m_repoPath);
 }
 
 void RebaseSession::clearCustomBase() {
-    if (m_repoPath.isEmpty() || !canEdit())
+    if (m_repoPath.isEmpty() || m_isApplying)
         return;
     setCustomBaseValue(std::nullopt);
     load(m_repoPath);
 }
 
 void RebaseSession::resetPlan() {
-    if (m_repoPath.isEmpty() || !canEdit())
+    if (m_repoPath.isEmpty() || m_isApplying)
         return;
     setSplitSheetCommitID({});
     setRewordSheetCommitID({});
@@ -366,14 +389,27 @@ void RebaseSession::recomputeChangedFlag() {
 void RebaseSession::loadDiffForSelection() {
     const int row = rowOf(m_selectedID);
     if (m_selectedID.isEmpty() || row < 0 || m_repoPath.isEmpty()) {
+        m_diffRequest.drop();
+        setIsLoadingDiff(false);
         setDiffText({});
         return;
     }
-    try {
-        setDiffText(RebaseEngine(GitRunner(m_repoPath)).diff(m_plan.items()[row].commit.fullHash));
-    } catch (const TavrickError& error) {
-        setDiffText(QStringLiteral("Could not load diff:\n") + error.description());
-    }
+    const QString repoPath = m_repoPath;
+    const QString hash = m_plan.items()[row].commit.fullHash;
+    setIsLoadingDiff(true);
+    m_diffRequest.submit(
+        [repoPath, hash] {
+            try {
+                return RebaseEngine(GitRunner(repoPath)).diff(hash);
+            } catch (const TavrickError& error) {
+                return QStringLiteral("Could not load diff:\n") + error.description();
+            }
+        },
+        [this](const QString& text) {
+            setDiffText(text);
+            setIsLoadingDiff(false);
+            emit diffLoaded();
+        });
 }
 
 void RebaseSession::loadHunkCountsInBackground() {
@@ -406,6 +442,12 @@ void RebaseSession::loadHunkCountsInBackground() {
 // Rewriting the branch ----------------------------------------------------------------------
 
 void RebaseSession::runOperation(Operation work, const QString& errorPrefix) {
+    // Reads started before the rewrite describe the repository as it was; the operation reads
+    // again when it ends.
+    m_loadRequest.drop();
+    m_conflictRequest.drop();
+    setIsLoading(false);
+    setIsRefreshingConflicts(false);
     setIsApplying(true);
     auto* watcher = new QFutureWatcher<SessionOperationResult>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, errorPrefix] {
@@ -464,7 +506,7 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
 
 void RebaseSession::apply() {
     // A restore from the journal moves the same branch; one operation at a time.
-    if (m_repoPath.isEmpty() || m_plan.count() == 0 || m_isApplying || m_journal.isWriting())
+    if (m_repoPath.isEmpty() || m_plan.count() == 0 || !canEdit() || m_journal.isWriting())
         return;
     const LoadRequest request = reloadRequest(*this);
     const QList<PlanItem> plan = m_plan.items();
@@ -542,14 +584,26 @@ void RebaseSession::abortConflictedRebase() {
 void RebaseSession::refreshConflictedFiles() {
     if (m_repoPath.isEmpty() || !m_activeRebase)
         return;
-    // Editing a file in the editor is how the user resolves it; no trip to a terminal for
-    // `git add` should be needed.
-    const RebaseEngine engine{GitRunner(m_repoPath)};
-    try {
-        engine.stageResolvedFiles();
-    } catch (const GitLaunchError&) {
-    }
-    setConflictedFiles(engine.unmergedFiles());
+    const QString repoPath = m_repoPath;
+    setIsRefreshingConflicts(true);
+    m_conflictRequest.submit(
+        [repoPath] {
+            // Editing a file in the editor is how the user resolves it; no trip to a terminal
+            // for `git add` should be needed.
+            const RebaseEngine engine{GitRunner(repoPath)};
+            try {
+                engine.stageResolvedFiles();
+            } catch (const GitLaunchError&) {
+            }
+            return engine.unmergedFiles();
+        },
+        [this](const QStringList& files) {
+            setIsRefreshingConflicts(false);
+            // A rewrite that ended meanwhile knows better what is left.
+            if (m_activeRebase && !m_isApplying)
+                setConflictedFiles(files);
+            emit conflictedFilesRefreshed();
+        });
 }
 
 // Setters that notify only on a real change -------------------------------------------------
@@ -594,10 +648,32 @@ void RebaseSession::setIsApplying(bool applying) {
     if (m_isApplying == applying)
         return;
     m_isApplying = applying;
-    m_plan.setMovable(!applying);
+    m_plan.setMovable(canEdit());
     m_journal.setLocked(applying || isStopped());
     emit isApplyingChanged();
     emit canUndoRewriteChanged();
+}
+
+void RebaseSession::setIsLoading(bool loading) {
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    m_plan.setMovable(canEdit());
+    emit isLoadingChanged();
+}
+
+void RebaseSession::setIsLoadingDiff(bool loading) {
+    if (m_isLoadingDiff == loading)
+        return;
+    m_isLoadingDiff = loading;
+    emit isLoadingDiffChanged();
+}
+
+void RebaseSession::setIsRefreshingConflicts(bool refreshing) {
+    if (m_isRefreshingConflicts == refreshing)
+        return;
+    m_isRefreshingConflicts = refreshing;
+    emit isRefreshingConflictsChanged();
 }
 
 void RebaseSession::setActionMessage(const std::optional<QString>& message) {

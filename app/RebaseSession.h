@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActiveRebase.h"
+#include "LatestRequest.h"
 #include "PlanListModel.h"
 #include "RebaseEngine.h"
 #include "RebaseOutcome.h"
@@ -17,10 +18,17 @@
 
 struct SessionOperationResult;
 
+// What a history read hands back to the session.
+struct SessionLoadResult {
+    std::optional<LoadedPlan> loaded;
+    QString error;             // when nothing was loaded
+    QString externalOperation; // someone else's rebase, merge, … found in the repository
+};
+
 // The editing state of one open repository: its plan, the user's edits, the selection and
-// its diff, the status line, and a rebase stopped on a conflict. Git work that rewrites the
-// branch runs on a worker thread so the window stays live; everything here changes on the
-// UI thread.
+// its diff, the status line, and a rebase stopped on a conflict. Every git run happens on a
+// worker so the window stays live (reads superseded by newer ones are dropped); everything
+// here changes on the UI thread.
 class RebaseSession : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +43,12 @@ class RebaseSession : public QObject {
     Q_PROPERTY(QString selectedID READ selectedID NOTIFY selectedIDChanged)
     Q_PROPERTY(QString diffText READ diffText NOTIFY diffTextChanged)
     Q_PROPERTY(bool isApplying READ isApplying NOTIFY isApplyingChanged)
+    // A history read is on its way; the plan shown is about to be replaced.
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // The selected commit's diff is on its way; `diffText` still holds the previous one.
+    Q_PROPERTY(bool isLoadingDiff READ isLoadingDiff NOTIFY isLoadingDiffChanged)
+    Q_PROPERTY(
+        bool isRefreshingConflicts READ isRefreshingConflicts NOTIFY isRefreshingConflictsChanged)
     Q_PROPERTY(QString actionMessage READ actionMessageText NOTIFY actionMessageChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool hasLastOutcome READ hasLastOutcome NOTIFY lastOutcomeChanged)
@@ -70,6 +84,9 @@ public:
     const QString& selectedID() const { return m_selectedID; }
     const QString& diffText() const { return m_diffText; }
     bool isApplying() const { return m_isApplying; }
+    bool isLoading() const { return m_isLoading; }
+    bool isLoadingDiff() const { return m_isLoadingDiff; }
+    bool isRefreshingConflicts() const { return m_isRefreshingConflicts; }
     const std::optional<QString>& actionMessage() const { return m_actionMessage; }
     QString actionMessageText() const { return m_actionMessage.value_or(QString()); }
     QString status() const;
@@ -99,7 +116,8 @@ public:
     // The last rewrite of this branch can be undone: the branch is still where it left it.
     bool canUndoRewrite() const;
 
-    // Loading. A depth below 0 means "as requested before".
+    // Loading, on a worker; `loadFinished` follows the newest request. A depth below 0 means
+    // "as requested before".
     Q_INVOKABLE void load(const QString& repoPath, qint64 depth = -1);
     Q_INVOKABLE void loadAll();
     Q_INVOKABLE void setCustomBase(const QString& hash);
@@ -124,6 +142,7 @@ public:
     Q_INVOKABLE void continueAfterConflict();
     Q_INVOKABLE void skipConflictedCommit();
     Q_INVOKABLE void abortConflictedRebase();
+    // On a worker; `conflictedFilesRefreshed` follows.
     Q_INVOKABLE void refreshConflictedFiles();
     // Puts the branch back where the last rewrite found it (through the journal).
     Q_INVOKABLE void undoRewrite();
@@ -135,6 +154,9 @@ signals:
     void selectedIDChanged();
     void diffTextChanged();
     void isApplyingChanged();
+    void isLoadingChanged();
+    void isLoadingDiffChanged();
+    void isRefreshingConflictsChanged();
     void actionMessageChanged();
     void statusChanged();
     void lastOutcomeChanged();
@@ -151,15 +173,21 @@ signals:
     void canUndoRewriteChanged();
     void hunkCountsLoaded();
     void operationFinished();
+    void loadFinished();
+    void diffLoaded();
+    void conflictedFilesRefreshed();
 
 private:
     void recomputeChangedFlag();
     void refreshStatus();
+    void takeLoadResult(const SessionLoadResult& result);
     void takeLoaded(const LoadedPlan& loaded, const QString& externalOperation);
     void takeLoadFailure(const QString& description);
     void loadDiffForSelection();
     void loadHunkCountsInBackground();
-    bool canEdit() const { return !m_isApplying; }
+    // The plan shown is the one edits apply to: not while git rewrites the branch, nor while
+    // a newer history is on its way.
+    bool canEdit() const { return !m_isApplying && !m_isLoading; }
     int rowOf(const QString& id) const { return m_plan.indexOf(id); }
 
     using Operation = std::function<SessionOperationResult()>;
@@ -173,6 +201,9 @@ private:
     void setSelectedID(const QString& id);
     void setDiffText(const QString& text);
     void setIsApplying(bool applying);
+    void setIsLoading(bool loading);
+    void setIsLoadingDiff(bool loading);
+    void setIsRefreshingConflicts(bool refreshing);
     void setActionMessage(const std::optional<QString>& message);
     void setLastOutcome(const std::optional<RebaseOutcome>& outcome);
     void setRequestedDepth(qint64 depth);
@@ -192,6 +223,9 @@ private:
     QString m_selectedID;
     QString m_diffText;
     bool m_isApplying = false;
+    bool m_isLoading = false;
+    bool m_isLoadingDiff = false;
+    bool m_isRefreshingConflicts = false;
     std::optional<QString> m_actionMessage;
     std::optional<RebaseOutcome> m_lastOutcome;
     // A failed run that git refused, or that never reached git: nothing needed rolling back.
@@ -212,4 +246,7 @@ private:
     RewriteJournalModel m_journal;
     // What a restore said, shown once the history it moved has been read again.
     std::optional<QString> m_messageAfterLoad;
+    LatestRequest<SessionLoadResult> m_loadRequest{this};
+    LatestRequest<QString> m_diffRequest{this};
+    LatestRequest<QStringList> m_conflictRequest{this};
 };

@@ -1,5 +1,6 @@
 #include "GitRepoFixture.h"
 #include "RebaseSession.h"
+#include "SessionWaits.h"
 #include "TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -40,7 +41,8 @@ void makeConflict(GitRepoFixture& repo) {
 }
 // Loads the conflict repository and applies a plan without "First change": the session stops.
 bool stopOnConflict(const GitRepoFixture& repo, RebaseSession& session) {
-    session.load(repo.path());
+    if (!loaded(session, repo.path()))
+        return false;
     session.setVerb(idOf(session, QStringLiteral("First change")), Verb::Drop);
     session.apply();
     return waitForOperation(session) && session.isStopped();
@@ -57,7 +59,7 @@ private slots:
         RebaseSession session;
         QCOMPARE(session.status(), QStringLiteral("Open a git repo to begin."));
         QCOMPARE(session.repoName(), QStringLiteral("Tavrick"));
-        session.load(folder);
+        QVERIFY(loaded(session, folder));
         QVERIFY(session.status().startsWith(QLatin1String("Not a git repository.\nfatal:")));
         QCOMPARE(session.plan().size(), 0);
         QVERIFY(!session.hasChanges());
@@ -71,7 +73,7 @@ private slots:
         RebaseSession session;
         QAbstractItemModelTester tester(session.planModel());
         QSignalSpy statusChanged(&session, &RebaseSession::statusChanged);
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         QCOMPARE(session.requestedDepth(), 12);
         QCOMPARE(session.status(), QStringLiteral("Loaded 12 commits of 99 on main."));
         QCOMPARE(session.selectedID(), hashes.last());
@@ -79,26 +81,63 @@ private slots:
         QVERIFY(statusChanged.count() >= 1);
 
         session.loadAll();
+        QVERIFY(settled(session));
         QCOMPARE(session.plan().size(), 99);
         QCOMPARE(session.status(), QStringLiteral("Loaded 99 commits (all) on main."));
 
         session.setCustomBase(hashes[98]);
+        QVERIFY(settled(session));
         QCOMPARE(session.status(), QStringLiteral("Loaded 1 commit (all) on main."));
         QCOMPARE(session.baseHash(), hashes[98]);
         session.clearCustomBase();
+        QVERIFY(settled(session));
         QCOMPARE(session.plan().size(), 1); // the depth follows what was loaded last
 
         repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
-        session.load(repo.path(), 3);
+        QVERIFY(loaded(session, repo.path(), 3));
         QCOMPARE(session.branch(), QStringLiteral("(detached)"));
         QCOMPARE(session.status(), QStringLiteral("Loaded 3 commits of 99 on (detached)."));
+    }
+
+    // Reads run on workers; clicking faster than git answers shows only the last answer.
+    void newerRequestsSupersedeOlderOnes() {
+        GitRepoFixture repo;
+        const QStringList hashes = repo.commitSeries(12);
+        RebaseSession session;
+        QSignalSpy loadsFinished(&session, &RebaseSession::loadFinished);
+        session.load(repo.path(), 3);
+        QVERIFY(session.isLoading());
+        session.setVerb(hashes.last(), Verb::Drop); // the plan shown is about to be replaced
+        session.load(repo.path(), 5);
+        QVERIFY(settled(session));
+        QCOMPARE(loadsFinished.count(), 1);
+        QCOMPARE(session.plan().size(), 5);
+        QVERIFY(!session.hasChanges());
+
+        QVERIFY(loaded(session, repo.path(), 11));
+        QSignalSpy diffsLoaded(&session, &RebaseSession::diffLoaded);
+        QSignalSpy diffTexts(&session, &RebaseSession::diffTextChanged);
+        for (const QString& hash : hashes.mid(1, 10))
+            session.selectCommit(hash);
+        QVERIFY(session.isLoadingDiff());
+        QVERIFY(settled(session));
+        QCOMPARE(diffsLoaded.count(), 1);
+        QCOMPARE(diffTexts.count(), 1);
+        QVERIFY(session.diffText().startsWith(QStringLiteral("commit ") + hashes[10]));
+
+        // A load selects the newest commit: the diff asked for before it never shows.
+        session.selectCommit(hashes[1]);
+        session.load(repo.path(), 2);
+        QVERIFY(settled(session));
+        QCOMPARE(diffTexts.count(), 2);
+        QVERIFY(session.diffText().startsWith(QStringLiteral("commit ") + hashes.last()));
     }
 
     void verbsOpenAndCloseSheets() {
         GitRepoFixture repo;
         repo.commitSeries(4);
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         const QString id = session.plan()[0].commit.fullHash;
 
         session.setVerb(id, Verb::Reword);
@@ -149,7 +188,7 @@ private slots:
         GitRepoFixture repo;
         repo.commitSeries(3);
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         const QString id = session.plan()[0].commit.fullHash;
         session.setVerb(id, QStringLiteral("reword"));
         if (alreadySaved) {
@@ -170,7 +209,7 @@ private slots:
         GitRepoFixture repo;
         repo.commitSeries(5);
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         QSignalSpy changed(&session, &RebaseSession::hasChangesChanged);
         QVERIFY(session.planModel()->moveRow(0, 2));
         QVERIFY(session.hasChanges());
@@ -196,16 +235,21 @@ private slots:
                         QStringLiteral("B"));
         repo.commitFile(QStringLiteral("c.bin"), QByteArray("\0\1", 2), QStringLiteral("C"));
         RebaseSession session;
-        QSignalSpy loaded(&session, &RebaseSession::hunkCountsLoaded);
-        session.load(repo.path());
-        QVERIFY(loaded.wait());
+        QSignalSpy counted(&session, &RebaseSession::hunkCountsLoaded);
+        QVERIFY(loaded(session, repo.path()));
+        QVERIFY(!counted.isEmpty() || counted.wait());
         PlanListModel* model = session.planModel();
         QCOMPARE(model->data(model->index(0), PlanListModel::HunkCountRole).toInt(), 2);
         QCOMPARE(model->data(model->index(1), PlanListModel::HunkCountRole).toInt(), 0);
 
+        // Moved the moment the plan arrives, while its counts are still on their way.
+        connect(
+            &session, &RebaseSession::loadFinished, &session,
+            [&session] { session.movePlanItems({0}, 2); }, Qt::SingleShotConnection);
+        counted.clear();
         session.load(repo.path());
-        session.movePlanItems({0}, 2);
-        QVERIFY(!loaded.wait(1500));
+        QVERIFY(!counted.wait(1500));
+        QCOMPARE(session.plan()[1].commit.subject, QStringLiteral("B"));
     }
 
     // An apply that takes seconds leaves the event loop turning, and the plan cannot change.
@@ -216,7 +260,7 @@ private slots:
         QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/pre-rebase"),
                               QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         session.movePlanItems({0}, 3);
         const QStringList planned = subjectsOf(session);
 
@@ -275,9 +319,11 @@ private slots:
             if (action == QLatin1String("continue")) {
                 // Still marked up: refreshing changes nothing. Edited clean: resolved.
                 session.refreshConflictedFiles();
+                QVERIFY(settled(session));
                 QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
                 repo.write(QStringLiteral("shared.txt"), "second\n");
                 session.refreshConflictedFiles();
+                QVERIFY(settled(session));
                 QCOMPARE(session.conflictedFiles(), QStringList());
                 session.continueAfterConflict();
             } else {
@@ -321,7 +367,7 @@ private slots:
         repo.commitSeries(3);
         repo.write(QStringLiteral("file2.txt"), "unsaved\n");
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         session.movePlanItems({0}, 2);
         session.apply();
         QVERIFY(waitForOperation(session));
@@ -340,7 +386,7 @@ private slots:
         repo.runner().runImpl({QStringLiteral("merge"), QStringLiteral("main")});
         const QString head = repo.head();
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         QCOMPARE(session.externalOperation(), QStringLiteral("a merge"));
         QVERIFY(session.status().contains(QLatin1String("in the middle of a merge")));
         session.apply();

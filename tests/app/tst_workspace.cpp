@@ -1,4 +1,5 @@
 #include "GitRepoFixture.h"
+#include "SessionWaits.h"
 #include "TestEnvironment.h"
 #include "Workspace.h"
 
@@ -52,6 +53,7 @@ private slots:
         QCOMPARE(workspace.activeSession()->repoPath(), c);
         QCOMPARE(storedPaths(), (QStringList{a, c}));
         // Not repositories, but still tabs that say so.
+        QVERIFY(settled(*workspace.sessions()[0]));
         QVERIFY(
             workspace.sessions()[0]->status().startsWith(QLatin1String("Not a git repository.")));
     }
@@ -64,6 +66,7 @@ private slots:
         QAbstractItemModelTester tester(workspace.sessionModel());
         workspace.openRepo(repo.path());
         const QString first = workspace.activeSessionID();
+        QVERIFY(settled(*workspace.activeSession()));
         QCOMPARE(workspace.activeSession()->plan().size(), 1);
         workspace.openRepo(other);
         QCOMPARE(workspace.sessions().size(), 2);
@@ -129,6 +132,7 @@ private slots:
         Workspace workspace;
         workspace.openRepo(repo.path());
         RebaseSession* session = workspace.activeSession();
+        QVERIFY(settled(*session));
         session->movePlanItems({0}, 2);
         QSignalSpy pending(&workspace, &Workspace::pendingCloseChanged);
         workspace.requestClose(session->id());

@@ -1,5 +1,7 @@
 #include "UiFixtures.h"
 
+#include "SessionWaits.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -84,6 +86,16 @@ Workspace* UiFixtures::newWorkspace() {
     // Returned to QML without a parent, it would be the garbage collector's to delete.
     QQmlEngine::setObjectOwnership(m_workspaces.back().get(), QQmlEngine::CppOwnership);
     return m_workspaces.back().get();
+}
+
+bool UiFixtures::settled(Workspace* workspace, int timeoutMs) {
+    return std::all_of(
+        workspace->sessions().cbegin(), workspace->sessions().cend(),
+        [timeoutMs](const RebaseSession* session) { return ::settled(*session, timeoutMs); });
+}
+
+bool UiFixtures::sessionSettled(RebaseSession* session, int timeoutMs) {
+    return ::settled(*session, timeoutMs);
 }
 
 QString UiFixtures::git(const QString& repoPath, const QStringList& args) {

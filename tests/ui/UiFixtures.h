@@ -31,6 +31,10 @@ public:
     // An editor over that file, owned by the fixtures, with authors looked up in `repoPath`.
     Q_INVOKABLE TodoEditor* newTodoEditor(const QString& todoFile, const QString& repoPath);
     Q_INVOKABLE QString readFile(const QString& path) const;
+    // Waits until every session of `workspace` has taken in the reads it started (history,
+    // diff, conflicted files); false after the timeout.
+    Q_INVOKABLE bool settled(Workspace* workspace, int timeoutMs = 30000);
+    Q_INVOKABLE bool sessionSettled(RebaseSession* session, int timeoutMs = 30000);
     // A new workspace with nothing remembered; owned by the fixtures.
     Q_INVOKABLE Workspace* newWorkspace();
     Q_INVOKABLE QString git(const QString& repoPath, const QStringList& args);

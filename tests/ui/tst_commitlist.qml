@@ -48,6 +48,7 @@ Item {
         function openList(repoPath) {
             const workspace = fixtures.newWorkspace()
             workspace.openRepo("file://" + repoPath)
+            verify(fixtures.settled(workspace))
             const session = workspace.activeSession
             verify(session !== null)
             const view = createTemporaryObject(listComponent, root, { session: session })
@@ -247,8 +248,10 @@ Item {
         function test_emptyState() {
             const workspace = fixtures.newWorkspace()
             workspace.openRepo("file://" + fixtures.makeRepo(2))
+            verify(fixtures.settled(workspace))
             const session = workspace.activeSession
             session.load("/nonexistent/repo", 12)
+            verify(fixtures.sessionSettled(session))
             compare(session.plan.count, 0)
             const view = createTemporaryObject(listComponent, root, { session: session })
             verify(findNamed(view, "commitListEmptyState").visible)

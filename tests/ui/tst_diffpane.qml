@@ -33,6 +33,7 @@ Item {
         function open(path) {
             const workspace = fixtures.newWorkspace()
             workspace.openRepo(Qt.resolvedUrl("file://" + path))
+            verify(fixtures.settled(workspace))
             return workspace.activeSession
         }
         function paneFor(session) {
@@ -72,6 +73,7 @@ Item {
             commit(path, "wide.txt", "y".repeat(400) + "\n", "Add a wide file")
             const session = open(path)
             session.selectCommit(session.plan.get(session.plan.count - 2).commitId)
+            verify(fixtures.sessionSettled(session))
             return session
         }
 
@@ -89,6 +91,7 @@ Item {
             for (let row = 0; row < session.plan.count; ++row) {
                 const item = session.plan.get(row)
                 session.selectCommit(item.commitId)
+                verify(fixtures.sessionSettled(session))
                 compare(named(pane, "shortHash").text, item.shortHash)
                 compare(title.text, item.originalSubject)
                 waitForRendering(title)
@@ -98,6 +101,7 @@ Item {
             // The header names the commit itself, not the message it is about to get.
             const logo = session.plan.get(1)
             session.selectCommit(logo.commitId)
+            verify(fixtures.sessionSettled(session))
             session.saveReword(logo.commitId, "Reworded\n", logo.originalSubject)
             compare(session.plan.get(1).subject, "Reworded")
             compare(title.text, "Add a logo")
@@ -138,6 +142,7 @@ Item {
                   session: open(fixtures.makeRepo(2)) },
             ]
             cases[2].session.selectCommit("")
+            verify(fixtures.sessionSettled(cases[2].session))
             for (const c of cases) {
                 const pane = paneFor(c.session)
                 const placeholder = named(pane, "placeholder")
@@ -227,6 +232,7 @@ Item {
             list.contentX = list.contentWidth + list.rightMargin - list.width
             verify(list.contentX > 0)
             session.selectCommit(session.plan.get(session.plan.count - 1).commitId)
+            verify(fixtures.sessionSettled(session))
             verify(list.contentWidth > list.width)
             compare(list.contentX, -list.leftMargin)
         }

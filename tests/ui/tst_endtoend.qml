@@ -109,6 +109,7 @@ Item {
         function openWindow(path) {
             const workspace = fixtures.newWorkspace()
             workspace.openRepo("file://" + path)
+            verify(fixtures.settled(workspace))
             const session = workspace.activeSession
             verify(session !== null)
             const frame = createTemporaryObject(windowComponent, root, { workspace: workspace })
@@ -277,12 +278,12 @@ Item {
             // Saved from an editor, without `git add`; a file still holding markers stays listed.
             fixtures.writeFile(t.path, "shared.txt", "second\n")
             click(named(content, "refreshButton"))
-            compare(status.text, "1 file still unresolved")
+            tryCompare(status, "text", "1 file still unresolved")
             compare(t.session.conflictedFiles, ["notes.txt"])
 
             fixtures.writeFile(t.path, "notes.txt", "first and second\n")
             click(named(content, "refreshButton"))
-            compare(status.text, "Ready to continue")
+            tryCompare(status, "text", "Ready to continue")
             const continueButton = named(content, "continueButton")
             verify(continueButton.enabled)
             click(continueButton)

@@ -6,6 +6,7 @@
 #include "RebaseSession.h"
 #include "ResultTexts.h"
 #include "RewordSheetModel.h"
+#include "SessionWaits.h"
 #include "TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -68,7 +69,8 @@ struct RewordRepo {
         repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Base"));
         tidyID = repo.commitFile(QStringLiteral("b.txt"), "b\n", multiLineMessage);
         repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("Later"));
-        session.load(repo.path());
+        if (!loaded(session, repo.path()))
+            qWarning("The session did not load in time.");
     }
     const PlanItem& tidy() { return session.plan()[session.planModel()->indexOf(tidyID)]; }
 };
@@ -340,7 +342,7 @@ private slots:
         GitRepoFixture repo;
         const QStringList ids = repo.commitSeries(5); // the root commit is the base
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         ConfirmSummary summary;
         summary.setSession(&session);
         QAbstractItemModelTester tester(summary.preview());
@@ -515,7 +517,7 @@ private slots:
         GitRepoFixture repo;
         repo.commitSeries(1);
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         logic.setSession(&session);
         logic.openFile(QStringLiteral("dir/shared file.txt"));
         logic.revealFile(QStringLiteral("dir/shared file.txt"));

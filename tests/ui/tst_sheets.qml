@@ -53,6 +53,7 @@ Item {
         function sessionFor(path) {
             const workspace = fixtures.newWorkspace()
             workspace.openRepo("file://" + path)
+            verify(fixtures.settled(workspace))
             return workspace.activeSession
         }
 
@@ -220,13 +221,13 @@ Item {
             fixtures.writeFile(path, "shared.txt", "second\n")
             fixtures.git(path, ["add", "shared.txt"])
             mouseClick(refresh)
-            compare(status.text, "1 file still unresolved")
+            tryCompare(status, "text", "1 file still unresolved")
             verify(!findNamed(content, "allResolved").visible)
 
             fixtures.writeFile(path, "notes.txt", "second\n")
             fixtures.git(path, ["add", "notes.txt"])
             mouseClick(refresh)
-            compare(status.text, "Ready to continue")
+            tryCompare(status, "text", "Ready to continue")
             compare(findNamed(content, "filesHeader").text, "Conflicted files (0)")
             verify(findNamed(content, "allResolved").visible)
             verify(continueButton.enabled)

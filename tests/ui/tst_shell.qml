@@ -63,10 +63,12 @@ Item {
             verify(!tabStrip(view).visible)
 
             workspace.openRepo("file://" + fixtures.makeRepo(3))
+            verify(fixtures.settled(workspace))
             tryVerify(() => findNamed(view, "emptyOpenButton") === null)
             verify(!tabStrip(view).visible)
 
             workspace.openRepo("file://" + fixtures.makeRepo(2))
+            verify(fixtures.settled(workspace))
             verify(tabStrip(view).visible)
             compare(tabStrip(view).height, 42)
         }
@@ -77,6 +79,7 @@ Item {
             const second = fixtures.makeRepo(2)
             workspace.openRepo("file://" + first)
             workspace.openRepo("file://" + second)
+            verify(fixtures.settled(workspace))
             const view = createTemporaryObject(contentComponent, root, { workspace: workspace })
             const names = first.split("/").pop()
             const inactive = findNamed(view, "tab_" + names)
@@ -100,6 +103,7 @@ Item {
 
             const workspace = fixtures.newWorkspace()
             workspace.openRepo("file://" + fixtures.makeRepo(4))
+            verify(fixtures.settled(workspace))
             const session = workspace.activeSession
             const buttons = createTemporaryObject(buttonsComponent, root, { session: session })
             verify(!buttons.apply.enabled)
@@ -129,6 +133,7 @@ Item {
         function test_closeConfirmation() {
             const workspace = fixtures.newWorkspace()
             workspace.openRepo("file://" + fixtures.makeRepo(3))
+            verify(fixtures.settled(workspace))
             const view = createTemporaryObject(contentComponent, root, { workspace: workspace })
             const session = workspace.activeSession
             session.plan.moveRow(0, 1)

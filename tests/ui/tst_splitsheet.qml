@@ -36,6 +36,7 @@ Item {
         function openSheet() {
             const workspace = fixtures.newWorkspace()
             workspace.openRepo(Qt.resolvedUrl("file://" + fixtures.makeMixedRepo()))
+            verify(fixtures.settled(workspace))
             const session = workspace.activeSession
             const sheet = createTemporaryObject(sheetComponent, root, { session: session })
             const row = rowOf(session, "Spell out two numbers")

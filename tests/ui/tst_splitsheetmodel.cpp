@@ -1,5 +1,6 @@
 #include "GitRepoFixture.h"
 #include "RebaseSession.h"
+#include "SessionWaits.h"
 #include "SplitSheetModel.h"
 #include "TestEnvironment.h"
 
@@ -84,7 +85,8 @@ QStringList subjectsOf(const EditPlan& plan) {
 // A session over `repo` with the sheet following it, both checked for model consistency.
 struct Harness {
     explicit Harness(const GitRepoFixture& repo) {
-        session.load(repo.path());
+        if (!loaded(session, repo.path()))
+            qWarning("The session did not load in time.");
         sheet.setSession(&session);
     }
     const PlanItem& row(const QString& id) const {
@@ -332,12 +334,12 @@ private slots:
         GitRepoFixture repo;
         const QString id = threeHunkCommit(repo);
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         session.setVerb(id, Verb::Edit);
         if (rowGone) {
             repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"),
                       QStringLiteral("HEAD~2")});
-            session.load(repo.path());
+            QVERIFY(loaded(session, repo.path()));
         } else {
             QVERIFY(QDir(repo.path()).rename(QStringLiteral(".git"), QStringLiteral("moved")));
         }

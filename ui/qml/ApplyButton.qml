@@ -9,10 +9,12 @@ Button {
     readonly property bool hasActiveSession: session !== null
     readonly property bool hasChanges: hasActiveSession && session.hasChanges
     readonly property bool applying: hasActiveSession && session.isApplying
+    // The plan is about to be replaced by the history on its way.
+    readonly property bool loading: hasActiveSession && session.isLoading
     signal confirmRequested()
 
     objectName: "applyButton"
-    enabled: hasChanges && !applying
+    enabled: hasChanges && !applying && !loading
     text: applying ? "Applying…" : "Apply Rebase"
     icon.source: applying ? "" : "qrc:/qt/qml/Tavrick/Ui/icons/"
                                  + (hasChanges ? "checkmark.seal.fill" : "checkmark.seal") + ".svg"

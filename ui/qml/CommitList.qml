@@ -14,7 +14,7 @@ ColumnLayout {
     property RebaseSession session
     signal openRepoRequested()
 
-    readonly property bool editable: session !== null && !session.isApplying
+    readonly property bool editable: session !== null && !session.isApplying && !session.isLoading
     readonly property int rowCount: session ? session.plan.count : 0
     // Wide enough for the widest chip, so every hash starts in one column.
     readonly property real chipSlotWidth: Math.max(62, Math.ceil(Math.max(

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrick.App
 
-// The session's status line, progress while a rebase runs, and the base of the plan.
+// The session's status line, progress while a rebase runs or the history loads, and the base
+// of the plan.
 Rectangle {
     id: root
     property RebaseSession session
@@ -19,7 +20,8 @@ Rectangle {
         anchors.bottomMargin: 6
 
         BusyIndicator {
-            visible: root.session !== null && root.session.isApplying
+            objectName: "statusBusy"
+            visible: root.session !== null && (root.session.isApplying || root.session.isLoading)
             running: visible
             implicitWidth: 16
             implicitHeight: 16
@@ -30,7 +32,8 @@ Rectangle {
             elide: Text.ElideRight
             font.pixelSize: Theme.captionSize
             color: Theme.secondary
-            text: !root.session ? "" : root.session.isApplying ? "Applying rebase…" : root.session.status
+            text: !root.session ? "" : root.session.isApplying ? "Applying rebase…"
+                                 : root.session.isLoading ? "Loading history…" : root.session.status
         }
         Button {
             objectName: "statusUndoButton"

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -110,7 +111,22 @@ int main(int argc, char* argv[]) {
         engine.singletonInstance<ViewSettings*>(qmlTypeId("Tavrick.Ui", 1, 0, "ViewSettings"));
 
     int failures = 0;
+    // Sessions read git on workers: wait until each has what it asked for.
+    const auto settle = [&] {
+        const bool idle = QTest::qWaitFor(
+            [&] {
+                return std::none_of(workspace.sessions().cbegin(), workspace.sessions().cend(),
+                                    [](const RebaseSession* session) {
+                                        return session->isLoading() || session->isLoadingDiff() ||
+                                               session->isRefreshingConflicts();
+                                    });
+            },
+            10000);
+        if (!idle)
+            ++failures;
+    };
     const auto shootWindow = [&](QQuickWindow* shown, const QString& name) {
+        settle();
         QTest::qWait(900); // let hunk counts, layouts, transitions and popups settle
         const QImage image = shown->grabWindow();
         const QString file = output + QLatin1Char('/') + name + QStringLiteral(".png");
@@ -136,6 +152,7 @@ int main(int argc, char* argv[]) {
     workspace.openRepo(docs);
     shoot(QStringLiteral("two-tabs"));
     workspace.setActiveSessionID(workspace.sessions().first()->id());
+    settle();
     editEveryVerb(*workspace.activeSession());
     viewSettings->setWordWrap(false);
     shoot(QStringLiteral("main"));
@@ -149,6 +166,7 @@ int main(int argc, char* argv[]) {
     // The sheets, over the shop's plain plan.
     RebaseSession& session = *workspace.activeSession();
     session.resetPlan();
+    settle();
     QObject* content = window->findChild<QObject*>(QStringLiteral("contentView"));
 
     const QString logo = idOf(session, QStringLiteral("Add the logo"));
@@ -225,6 +243,7 @@ int main(int argc, char* argv[]) {
     const QString conflicted = DemoRepository::createConflicted(repos, QStringLiteral("shipping"));
     workspace.openRepo(conflicted);
     RebaseSession& stopped = *workspace.activeSession();
+    settle();
     stopped.setVerb(idOf(stopped, QStringLiteral("Raise the free shipping limit")), Verb::Drop);
     applyAndWait(stopped);
     shoot(QStringLiteral("conflict"));
