@@ -1,6 +1,7 @@
 #include "DiffLineModel.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 // East Asian wide characters and emoji take two columns, in a terminal and, near enough, in
@@ -22,20 +23,25 @@ DiffLineModel::DiffLineModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
 int DiffLineModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : lineCount();
+    if (parent.isValid())
+        return 0;
+    return m_firstRows.isEmpty() ? lineCount() : m_firstRows.last();
 }
 
 QVariant DiffLineModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
+    const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
     case LineTextRole:
-        return line(index.row()).toString();
-    case LineNumberRole:
-        return index.row() + 1;
+        return shown(rowText(row));
+    case LineNumberRole: {
+        const int number = lineOfRow(row);
+        return rowOfLine(number) == row ? number + 1 : 0;
+    }
     case LineKindRole:
-        return kindOf(line(index.row()));
+        return kindOf(line(lineOfRow(row)));
     default:
         return {};
     }
@@ -55,25 +61,33 @@ void DiffLineModel::setText(const QString& text) {
     beginResetModel();
     m_text = text;
     m_starts.clear();
-    m_widestRow = -1;
+    m_ends.clear();
+    m_columns.clear();
+    m_widestLine = -1;
     if (!m_text.isEmpty()) {
         const QStringView whole(m_text);
         qsizetype widestColumns = -1;
         qsizetype start = 0;
         while (true) {
-            const qsizetype end = whole.indexOf(QLatin1Char('\n'), start);
-            const QStringView current = whole.sliced(start, (end < 0 ? whole.size() : end) - start);
-            const qsizetype columns = columnsOf(current);
+            const qsizetype next = whole.indexOf(QLatin1Char('\n'), start);
+            qsizetype end = next < 0 ? whole.size() : next;
+            // A CRLF file keeps its bytes for patches; on screen "\r" is part of the break.
+            if (next >= 0 && end > start && whole[end - 1] == u'\r')
+                --end;
+            const qsizetype columns = columnsOf(whole.sliced(start, end - start));
             if (columns > widestColumns) {
                 widestColumns = columns;
-                m_widestRow = static_cast<int>(m_starts.size());
+                m_widestLine = static_cast<int>(m_starts.size());
             }
             m_starts.append(start);
-            if (end < 0)
+            m_ends.append(end);
+            m_columns.append(static_cast<int>(std::min<qsizetype>(columns, INT_MAX)));
+            if (next < 0)
                 break;
-            start = end + 1;
+            start = next + 1;
         }
     }
+    layOutRows();
     endResetModel();
 
     emit textChanged();
@@ -85,10 +99,77 @@ void DiffLineModel::setText(const QString& text) {
         emit widestLineChanged();
 }
 
+void DiffLineModel::setWrapColumns(int columns) {
+    columns = std::max(columns, 0);
+    if (columns == m_wrapColumns)
+        return;
+    const QString oldWidest = widestLine();
+    beginResetModel();
+    m_wrapColumns = columns;
+    layOutRows();
+    endResetModel();
+    emit wrapColumnsChanged();
+    if (widestLine() != oldWidest)
+        emit widestLineChanged();
+}
+
+void DiffLineModel::layOutRows() {
+    m_firstRows.clear();
+    m_breaks.clear();
+    const bool wrapping = m_wrapColumns > 0;
+    const int limit = wrapping ? std::min(m_wrapColumns, longestRow) : longestRow;
+    // Only lines wider than a row are looked at twice; most diffs have none or few.
+    for (int i = 0; i < lineCount(); ++i) {
+        if (m_columns[i] > limit)
+            m_breaks.insert(i, rowBreaks(line(i), limit, wrapping));
+    }
+    if (m_breaks.isEmpty())
+        return;
+    m_firstRows.reserve(lineCount() + 1);
+    int row = 0;
+    for (int i = 0; i < lineCount(); ++i) {
+        m_firstRows.append(row);
+        const auto found = m_breaks.constFind(i);
+        row += 1 + (found == m_breaks.cend() ? 0 : static_cast<int>(found->size()));
+    }
+    m_firstRows.append(row);
+}
+
+int DiffLineModel::rowOfLine(int line) const {
+    if (line < 0 || line >= lineCount())
+        return -1;
+    return m_firstRows.isEmpty() ? line : m_firstRows[line];
+}
+
+int DiffLineModel::lineOfRow(int row) const {
+    if (row < 0 || row >= rowCount())
+        return -1;
+    if (m_firstRows.isEmpty())
+        return row;
+    return static_cast<int>(std::upper_bound(m_firstRows.cbegin(), m_firstRows.cend(), row) -
+                            m_firstRows.cbegin()) -
+           1;
+}
+
+QStringView DiffLineModel::rowText(int row) const {
+    const int number = lineOfRow(row);
+    const QStringView whole = line(number);
+    const auto found = m_breaks.constFind(number);
+    if (found == m_breaks.cend())
+        return whole;
+    const qsizetype piece = row - rowOfLine(number);
+    const qsizetype start = piece == 0 ? 0 : found->at(piece - 1);
+    const qsizetype end = piece < found->size() ? found->at(piece) : whole.size();
+    return whole.sliced(start, end - start);
+}
+
 QString DiffLineModel::widestLine() const {
-    if (m_widestRow < 0)
+    if (m_widestLine < 0)
         return {};
-    const QList<QStringView> pieces = line(m_widestRow).split(u'\t');
+    QStringView widest = line(m_widestLine);
+    if (m_columns[m_widestLine] > longestRow)
+        widest = widest.first(rowBreaks(widest, longestRow, false).first());
+    const QList<QStringView> pieces = widest.split(u'\t');
     QString expanded = pieces.first().toString();
     qsizetype column = columnsOf(pieces.first());
     for (const QStringView piece : pieces.sliced(1)) {
@@ -96,15 +177,13 @@ QString DiffLineModel::widestLine() const {
         expanded.append(QString(stop - column, QLatin1Char(' '))).append(piece);
         column = stop + columnsOf(piece);
     }
-    return expanded;
+    return shown(expanded);
 }
 
-QStringView DiffLineModel::line(int row) const {
-    if (row < 0 || row >= lineCount())
+QStringView DiffLineModel::line(int line) const {
+    if (line < 0 || line >= lineCount())
         return {};
-    const qsizetype start = m_starts[row];
-    const qsizetype end = row + 1 < lineCount() ? m_starts[row + 1] - 1 : m_text.size();
-    return QStringView(m_text).sliced(start, end - start);
+    return QStringView(m_text).sliced(m_starts[line], m_ends[line] - m_starts[line]);
 }
 
 DiffLineModel::LineKind DiffLineModel::kindOf(QStringView line) {
@@ -143,4 +222,46 @@ qsizetype DiffLineModel::columnsOf(QStringView line) {
         }
     }
     return columns;
+}
+
+QList<qsizetype> DiffLineModel::rowBreaks(QStringView line, qsizetype columns, bool atSpaces) {
+    QList<qsizetype> breaks;
+    columns = std::max<qsizetype>(columns, 1);
+    qsizetype rowStart = 0;
+    qsizetype column = 0;
+    qsizetype afterSpace = -1; // where a row may begin after the last space of this one
+    for (qsizetype i = 0; i < line.size();) {
+        char32_t code = line[i].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(code) && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(char16_t(code), line[i + 1].unicode());
+            length = 2;
+        }
+        const qsizetype width =
+            code == u'\t' ? nextTabStop(column) - column : (code >= 0x1100 && isWide(code) ? 2 : 1);
+        if (column + width > columns && i > rowStart) {
+            rowStart = atSpaces && afterSpace > rowStart ? afterSpace : i;
+            breaks.append(rowStart);
+            column = columnsOf(line.sliced(rowStart, i - rowStart));
+            afterSpace = -1;
+            continue; // the same character, measured on the new row
+        }
+        column += width;
+        i += length;
+        if (code == u' ' || code == u'\t')
+            afterSpace = i;
+    }
+    return breaks;
+}
+
+QString DiffLineModel::shown(QStringView row) {
+    QString text = row.toString();
+    for (QChar& c : text) {
+        const char16_t code = c.unicode();
+        if ((code < 0x20 && code != u'\t') || code == 0x7F)
+            c = QChar(code == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + code));
+        else if (code == 0x2028 || code == 0x2029 || code == 0x85)
+            c = QChar(char16_t(0x2424));
+    }
+    return text;
 }

@@ -25,8 +25,14 @@ private slots:
         QTest::newRow("trailing newline") << "a\nb\n" << QStringList{"a", "b", ""};
         QTest::newRow("only newlines") << "\n\n" << QStringList{"", "", ""};
         QTest::newRow("blank inside") << "a\n\n\nb" << QStringList{"a", "", "", "b"};
-        QTest::newRow("kept as is")
-            << "+\t<b>x</b> &amp;\r\n " << QStringList{"+\t<b>x</b> &amp;\r", " "};
+        QTest::newRow("markup kept as is")
+            << "+\t<b>x</b> &amp;\n " << QStringList{"+\t<b>x</b> &amp;", " "};
+        // A CRLF file: one row per line, the "\r" part of the break.
+        QTest::newRow("crlf") << "a\r\n\r\nb\r\n" << QStringList{"a", "", "b", ""};
+        QTest::newRow("a lone carriage return is shown")
+            << "a\rb\r\nc\r" << QStringList{"a\u240db", "c\u240d"};
+        QTest::newRow("other breaks a text item would make are shown")
+            << QStringLiteral("x\u2028y\fz\u0001") << QStringList{"x\u2424y\u240cz\u2401"};
     }
     void splitsAtEveryNewline() {
         QFETCH(QString, text);
@@ -150,6 +156,94 @@ private slots:
         DiffLineModel model;
         model.setText(text);
         QCOMPARE(model.widestLine(), widest);
+    }
+
+    void rowBreaks_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("atSpaces");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("fits") << "abcd" << 4 << true << QStringList{"abcd"};
+        QTest::newRow("after the last space that fits")
+            << "aaa bbb ccc" << 8 << true << QStringList{"aaa bbb ", "ccc"};
+        QTest::newRow("a word longer than a row is cut")
+            << "ab cdefghijk" << 4 << true << QStringList{"ab ", "cdef", "ghij", "k"};
+        QTest::newRow("unwrapped cuts at the column")
+            << "aaa bbb ccc" << 8 << false << QStringList{"aaa bbb ", "ccc"};
+        QTest::newRow("unwrapped ignores spaces")
+            << "a bcdefgh" << 4 << false << QStringList{"a bc", "defg", "h"};
+        QTest::newRow("each row has its own tab stops")
+            << "+\tabcdefgh\tx" << 10 << false << QStringList{"+\tab", "cdefgh\tx"};
+        QTest::newRow("a wide character does not straddle rows")
+            << QStringLiteral("a\u65e5\u672c\u8a9e") << 4 << false
+            << QStringList{QStringLiteral("a\u65e5"), QStringLiteral("\u672c\u8a9e")};
+        QTest::newRow("a surrogate pair stays whole")
+            << QStringLiteral("ab\U0001F600c") << 3 << false
+            << QStringList{QStringLiteral("ab"), QStringLiteral("\U0001F600c")};
+        QTest::newRow("too wide for any row still moves on")
+            << QStringLiteral("\u65e5\u672c") << 1 << true
+            << QStringList{QStringLiteral("\u65e5"), QStringLiteral("\u672c")};
+    }
+    void rowBreaks() {
+        QFETCH(QString, line);
+        QFETCH(int, columns);
+        QFETCH(bool, atSpaces);
+        QFETCH(QStringList, rows);
+        QStringList cut;
+        qsizetype start = 0;
+        for (const qsizetype next : DiffLineModel::rowBreaks(line, columns, atSpaces)) {
+            cut.append(line.mid(start, next - start));
+            start = next;
+        }
+        cut.append(line.mid(start));
+        QCOMPARE(cut, rows);
+    }
+
+    // Rows are what the view places: every line starts a numbered row, and continuations
+    // follow it unnumbered, wherever the width puts the breaks.
+    void wrappingMakesRowsOfOneHeight() {
+        DiffLineModel model;
+        QAbstractItemModelTester tester(&model);
+        model.setText(QStringLiteral("@@ -1 +1 @@\n+one two three four\r\n-x\n"));
+        QCOMPARE(model.rowCount(), 4);
+        model.setWrapColumns(9);
+        QCOMPARE(rows(model),
+                 (QStringList{"@@ -1 +1 ", "@@", "+one two ", "three ", "four", "-x", ""}));
+        QList<int> numbers;
+        QList<int> kinds;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            numbers.append(model.index(row).data(DiffLineModel::LineNumberRole).toInt());
+            kinds.append(model.index(row).data(DiffLineModel::LineKindRole).toInt());
+        }
+        QCOMPARE(numbers, (QList<int>{1, 0, 2, 0, 0, 3, 4}));
+        QCOMPARE(kinds, (QList<int>{DiffLineModel::Hunk, DiffLineModel::Hunk, DiffLineModel::Added,
+                                    DiffLineModel::Added, DiffLineModel::Added,
+                                    DiffLineModel::Removed, DiffLineModel::Plain}));
+        QCOMPARE(model.rowOfLine(2), 5);
+        QCOMPARE(model.lineOfRow(4), 1);
+        QCOMPARE(model.lineOfRow(7), -1);
+        model.setWrapColumns(0);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.rowOfLine(2), 2);
+    }
+
+    // A minified file on one line: rows of bounded width, wrapped or not, and the widest
+    // row is what sizes an unwrapped view.
+    void megabyteLineBecomesRows() {
+        const QString line = QStringLiteral("+") + QString(1 << 20, QLatin1Char('x'));
+        DiffLineModel model;
+        model.setText(QStringLiteral("@@ -0,0 +1 @@\n") + line + QStringLiteral("\n"));
+        const int unwrapped =
+            (line.size() + DiffLineModel::longestRow - 1) / DiffLineModel::longestRow;
+        QCOMPARE(model.rowCount(), 1 + unwrapped + 1);
+        QCOMPARE(model.widestLine().size(), DiffLineModel::longestRow);
+        model.setWrapColumns(100);
+        QCOMPARE(model.rowCount(), 1 + (line.size() + 99) / 100 + 1);
+        const QModelIndex middle = model.index(model.rowCount() / 2);
+        QCOMPARE(middle.data(DiffLineModel::LineTextRole).toString(),
+                 QString(100, QLatin1Char('x')));
+        QCOMPARE(middle.data(DiffLineModel::LineNumberRole).toInt(), 0);
+        QCOMPARE(model.lineOfRow(model.rowCount() - 1), 2);
     }
 
     void hugeDiffKeepsOneText() {

@@ -220,12 +220,23 @@ Item {
             const end = edit.mapToItem(list, edit.positionToRectangle(edit.length).x, 0).x
             verify(end <= list.width - list.rightMargin + 1, end)
 
+            // Wrapped, the line continues on unnumbered rows of the same height, each within
+            // the width.
             ViewSettings.wordWrap = true
-            edit = named(row(pane, index), "lineText")
+            const lines = named(pane, "diffLines")
+            const first = lines.rowOfLine(index)
+            compare(lines.rowOfLine(index + 1) - first, Math.ceil(400 / lines.wrapColumns))
             compare(list.contentX, -list.leftMargin)
             compare(list.contentWidth, list.width - list.leftMargin - list.rightMargin)
-            verify(edit.lineCount > 1)
-            compare(edit.x + edit.width, list.contentWidth)
+            for (const at of [first, first + 1]) {
+                const wrapped = row(pane, at)
+                edit = named(wrapped, "lineText")
+                compare(edit.lineCount, 1)
+                compare(wrapped.height, list.rowHeight)
+                compare(edit.x + edit.width, list.contentWidth)
+                verify(edit.implicitWidth <= edit.width, edit.implicitWidth + " > " + edit.width)
+                compare(named(wrapped, "lineNumber").visible, at === first)
+            }
 
             // Another commit's diff starts at the left edge, wherever the last one was.
             ViewSettings.wordWrap = false
@@ -235,6 +246,36 @@ Item {
             verify(fixtures.sessionSettled(session))
             verify(list.contentWidth > list.width)
             compare(list.contentX, -list.leftMargin)
+        }
+
+        // A big CRLF diff of long lines, wrapped: a jump to the middle builds only the rows
+        // in view, one per display line, and rewrapping keeps the line at the top in place.
+        function test_bigWrappedDiffBuildsOnlyWhatShows() {
+            ViewSettings.wordWrap = true
+            const pane = paneFor(open(fixtures.makeRepo(2)))
+            const lines = named(pane, "diffLines")
+            const list = named(pane, "diffList")
+            const parts = []
+            for (let i = 0; i < 100000; ++i)
+                parts.push("+" + "word ".repeat(40) + i + "\r")
+            lines.text = parts.join("\n")
+            compare(lines.lineCount, 100000)
+            verify(lines.rowCount() >= 200000, lines.rowCount())
+            list.contentY = (list.contentHeight - list.height) / 2
+            waitForRendering(list)
+            verify(list.contentItem.children.length < 200, list.contentItem.children.length)
+            const top = list.indexAt(list.contentX + list.leftMargin, list.contentY + list.topMargin)
+            const item = list.itemAtIndex(top)
+            compare(item.height, list.rowHeight)
+            verify(!named(item, "lineText").text.includes("\r"))
+            verify(!named(item, "lineText").text.includes("\u240d"))
+
+            const line = lines.lineOfRow(top)
+            verify(line > 30000 && line < 70000, line)
+            ViewSettings.wordWrap = false
+            waitForRendering(list)
+            compare(list.indexAt(list.contentX + list.leftMargin, list.contentY + list.topMargin), line)
+            verify(list.contentItem.children.length < 200, list.contentItem.children.length)
         }
 
         function test_textIsPlainAndCopyable() {

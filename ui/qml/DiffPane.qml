@@ -6,7 +6,8 @@ import Tavrick.App
 import Tavrick.Ui
 
 // The selected commit's `git show`: a header naming the commit, the two view toggles, and
-// the text, one virtualised row per line so that huge diffs open at once.
+// the text in virtualised rows of one height, so that huge diffs open at once and any place
+// of them, wrapped or not, is reached without laying out what comes before it.
 Rectangle {
     id: root
     property RebaseSession session
@@ -135,6 +136,31 @@ Rectangle {
                 id: metrics
                 font: root.monoFont
             }
+            // A property, unlike a call on the metrics, follows the font once it is set.
+            TextMetrics {
+                id: column
+                font: root.monoFont
+                text: " "
+            }
+            // The diff asked for has not arrived yet; the last one stays, dimmed, meanwhile.
+            readonly property bool waiting: root.session !== null && root.session.isLoadingDiff
+            Timer {
+                id: waitingLong
+                // Most diffs arrive within a frame or two: no flicker for those.
+                interval: 150
+                running: parent.waiting
+            }
+            BusyIndicator {
+                objectName: "diffBusy"
+                visible: parent.waiting && !waitingLong.running
+                running: visible
+                z: 1
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 12
+                implicitWidth: 24
+                implicitHeight: 24
+            }
 
             Label {
                 objectName: "placeholder"
@@ -143,8 +169,9 @@ Rectangle {
                 width: Math.min(implicitWidth, parent.width - 24)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: root.session && root.session.plan.count > 0 ? "Select a commit to view its diff."
-                                                                  : "Open a repo to see commits and diffs here."
+                text: parent.waiting ? "Loading diff…"
+                      : root.session && root.session.plan.count > 0 ? "Select a commit to view its diff."
+                                                                    : "Open a repo to see commits and diffs here."
                 font.pixelSize: Theme.calloutSize
                 color: Theme.secondary
             }
@@ -154,11 +181,28 @@ Rectangle {
                 objectName: "diffList"
                 readonly property bool wrap: ViewSettings.wordWrap
                 readonly property int textX: ViewSettings.lineNumbers ? lines.gutterWidth + 10 : 0
-                // Unwrapped rows all share the width of the widest line, so the view scrolls
+                readonly property real rowHeight: Math.ceil(metrics.height)
+                readonly property real columnWidth: column.advanceWidth
+                // Unwrapped rows all share the width of the widest row, so the view scrolls
                 // sideways without measuring every row.
                 readonly property real naturalWidth: textX + Math.ceil(metrics.advanceWidth(lines.widestLine)) + 2
+                readonly property int wrapColumns: wrap ? Math.max(8, Math.floor((width - leftMargin - rightMargin - textX
+                                                                                  - ScrollBar.vertical.width) / columnWidth))
+                                                        : 0
+
+                // Rewrapping moves every row: keep the line at the top where it was.
+                function rewrap() {
+                    const top = indexAt(contentX + leftMargin, contentY + topMargin)
+                    const line = lines.lineOfRow(top)
+                    lines.wrapColumns = wrapColumns
+                    if (line > 0)
+                        positionViewAtIndex(lines.rowOfLine(line), ListView.Beginning)
+                }
+                onWrapColumnsChanged: rewrap()
+                Component.onCompleted: lines.wrapColumns = wrapColumns
 
                 visible: lines.lineCount > 0
+                opacity: parent.waiting && !waitingLong.running ? 0.5 : 1
                 anchors.fill: parent
                 clip: true
                 model: lines
@@ -190,13 +234,14 @@ Rectangle {
                     required property int lineKind
 
                     width: list.contentWidth
-                    implicitHeight: Math.max(number.implicitHeight, line.implicitHeight)
+                    height: list.rowHeight
                     ListView.onReused: line.deselect()
 
                     Text {
                         id: number
                         objectName: "lineNumber"
-                        visible: ViewSettings.lineNumbers
+                        // Rows that continue a wrapped line carry no number.
+                        visible: ViewSettings.lineNumbers && row.lineNumber > 0
                         width: lines.gutterWidth
                         horizontalAlignment: Text.AlignRight
                         text: row.lineNumber
@@ -211,11 +256,11 @@ Rectangle {
                         width: row.width - x
                         text: row.lineText
                         textFormat: TextEdit.PlainText
-                        wrapMode: list.wrap ? TextEdit.Wrap : TextEdit.NoWrap
+                        wrapMode: TextEdit.NoWrap
                         readOnly: true
                         selectByMouse: true
                         font: root.monoFont
-                        tabStopDistance: lines.tabColumns * metrics.advanceWidth(" ")
+                        tabStopDistance: lines.tabColumns * list.columnWidth
                         selectionColor: Theme.accent
                         selectedTextColor: Theme.palette.highlightedText
                         color: {
