@@ -148,6 +148,26 @@ int CommitListLogic::steppedRow(int row, int delta, int count) const {
     return std::clamp(row + delta, 0, count - 1);
 }
 
+int CommitListLogic::rowForKey(int key, int row, int count, int pageRows) const {
+    const int page = std::max(pageRows, 1);
+    switch (key) {
+    case Qt::Key_Up:
+        return steppedRow(row, -1, count);
+    case Qt::Key_Down:
+        return steppedRow(row, 1, count);
+    case Qt::Key_PageUp:
+        return steppedRow(row, -page, count);
+    case Qt::Key_PageDown:
+        return steppedRow(row, page, count);
+    case Qt::Key_Home:
+        return count > 0 ? 0 : -1;
+    case Qt::Key_End:
+        return count - 1;
+    default:
+        return -1;
+    }
+}
+
 int CommitListLogic::moveDestination(int row, int delta, int count) const {
     if (row < 0 || row >= count)
         return -1;

@@ -71,5 +71,8 @@ public:
     // Keyboard: the row the selection steps to (-1 for none), and the destination for
     // movePlanItems that moves `row` one place up (delta -1) or down (+1), or -1 when it can't.
     Q_INVOKABLE int steppedRow(int row, int delta, int count) const;
+    // The row Up, Down, PageUp, PageDown, Home or End select from `row` (-1 for none, or for
+    // another key); a page is `pageRows` rows.
+    Q_INVOKABLE int rowForKey(int key, int row, int count, int pageRows) const;
     Q_INVOKABLE int moveDestination(int row, int delta, int count) const;
 };

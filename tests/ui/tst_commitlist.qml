@@ -225,6 +225,67 @@ Item {
             context.close()
         }
 
+        function inView(list, index) {
+            const item = list.itemAtIndex(index)
+            return item !== null && item.y >= list.contentY - 1
+                    && item.y + item.height <= list.contentY + list.height + 1
+        }
+        function selectedRow(session) {
+            return session.plan.indexOf(session.selectedID)
+        }
+
+        // Loads, keys, moves and a fresh view all leave the selected row where it can be seen.
+        function test_selectionStaysInView() {
+            const path = fixtures.makeRepo(61)
+            const t = openList(path)
+            t.session.load(t.session.repoPath, 50)
+            verify(fixtures.sessionSettled(t.session))
+            compare(t.list.count, 50)
+            tryVerify(() => inView(t.list, 49), 2000, "the newest row after a depth change")
+            verify(!inView(t.list, 0))
+
+            t.list.forceActiveFocus()
+            keyClick(Qt.Key_Home)
+            compare(selectedRow(t.session), 0)
+            tryVerify(() => inView(t.list, 0))
+            keyClick(Qt.Key_PageDown)
+            const paged = selectedRow(t.session)
+            verify(paged > 5, paged)
+            tryVerify(() => inView(t.list, paged))
+            keyClick(Qt.Key_PageDown)
+            keyClick(Qt.Key_PageDown)
+            tryVerify(() => inView(t.list, selectedRow(t.session)))
+            keyClick(Qt.Key_PageUp)
+            verify(selectedRow(t.session) < 3 * paged)
+            keyClick(Qt.Key_End)
+            compare(selectedRow(t.session), 49)
+            tryVerify(() => inView(t.list, 49))
+
+            // Moved up past the top of the view, the row is followed.
+            keyClick(Qt.Key_Home)
+            for (let i = 0; i < 30; ++i)
+                keyClick(Qt.Key_Down, Qt.AltModifier)
+            compare(selectedRow(t.session), 30)
+            tryVerify(() => inView(t.list, 30))
+            keyClick(Qt.Key_Home)
+            t.session.resetPlan()
+            verify(fixtures.sessionSettled(t.session))
+            tryVerify(() => inView(t.list, 49), 2000, "the newest row after a reset")
+
+            t.session.loadAll()
+            verify(fixtures.sessionSettled(t.session))
+            compare(t.list.count, 60)
+            tryVerify(() => inView(t.list, 59), 2000, "the newest row after All")
+
+            // A view built afresh for the session, as a tab switch does.
+            keyClick(Qt.Key_Home)
+            keyClick(Qt.Key_PageDown)
+            const chosen = selectedRow(t.session)
+            const again = createTemporaryObject(listComponent, root, { session: t.session })
+            const list = findNamed(again, "commitListView")
+            tryVerify(() => inView(list, chosen), 2000, "the selection in a new view")
+        }
+
         function test_useAsBaseIsOffOnTheLastRow() {
             const t = openList(fixtures.makeRepo(5))
             const context = findNamed(t.view, "rowContextMenu")

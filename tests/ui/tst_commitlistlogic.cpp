@@ -255,6 +255,31 @@ private slots:
         QCOMPARE(logic.moveDestination(row, delta, count), destination);
     }
 
+    void navigationKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("selected");
+        // 100 rows, 10 to a page.
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << 5 << 100 << 15;
+        QTest::newRow("page down stops at the last") << int(Qt::Key_PageDown) << 95 << 100 << 99;
+        QTest::newRow("page up stops at the first") << int(Qt::Key_PageUp) << 5 << 100 << 0;
+        QTest::newRow("page up, nothing selected") << int(Qt::Key_PageUp) << -1 << 100 << 99;
+        QTest::newRow("home") << int(Qt::Key_Home) << 50 << 100 << 0;
+        QTest::newRow("end") << int(Qt::Key_End) << 50 << 100 << 99;
+        QTest::newRow("up") << int(Qt::Key_Up) << 50 << 100 << 49;
+        QTest::newRow("end, empty plan") << int(Qt::Key_End) << -1 << 0 << -1;
+        QTest::newRow("home, empty plan") << int(Qt::Key_Home) << -1 << 0 << -1;
+        QTest::newRow("another key") << int(Qt::Key_Left) << 50 << 100 << -1;
+    }
+    void navigationKeys() {
+        QFETCH(int, key);
+        QFETCH(int, row);
+        QFETCH(int, count);
+        QFETCH(int, selected);
+        QCOMPARE(logic.rowForKey(key, row, count, 10), selected);
+    }
+
     // The views read the menu entries as values; a registration slip would leave them empty.
     void menuChoicesReachQml() {
         QQmlEngine engine;

@@ -7,8 +7,9 @@ import Tavrick.App
 import Tavrick.Ui
 
 // The plan of one repository, oldest commit first: a verb per row, rows dragged into a new
-// order, a row picked as the new base. From the keyboard: Up/Down select, Alt+Up/Alt+Down
-// (or Ctrl) move the selected row, Space opens its verb menu, Menu or Shift+F10 its context menu.
+// order, a row picked as the new base. From the keyboard: Up/Down, PageUp/PageDown, Home/End
+// select, Alt+Up/Alt+Down (or Ctrl) move the selected row, Space opens its verb menu, Menu or
+// Shift+F10 its context menu. The selected row stays in view whatever moves it.
 ColumnLayout {
     id: root
     property RebaseSession session
@@ -44,20 +45,27 @@ ColumnLayout {
         if (focused === null || focused === root.Window.contentItem)
             list.forceActiveFocus()
     }
+    function keepSelectionInView() {
+        const row = session ? session.plan.indexOf(session.selectedID) : -1
+        if (row >= 0 && list.height > 0)
+            list.positionViewAtIndex(row, ListView.Contain)
+    }
+    // Rows in a page of the list, judged by the selected row's height.
+    function pageRows(row) {
+        const item = list.itemAtIndex(row)
+        return item ? Math.floor(list.height / (item.height + list.spacing)) - 1 : 1
+    }
     function handleKey(event) {
         const row = session.plan.indexOf(session.selectedID)
         const vertical = event.key === Qt.Key_Up || event.key === Qt.Key_Down
         const delta = event.key === Qt.Key_Up ? -1 : 1
+        const next = CommitListLogic.rowForKey(event.key, row, rowCount, pageRows(row))
         if (vertical && (event.modifiers & (Qt.AltModifier | Qt.ControlModifier))) {
             const destination = CommitListLogic.moveDestination(row, delta, rowCount)
-            if (destination >= 0 && editable) {
+            if (destination >= 0 && editable)
                 session.movePlanItems([row], destination)
-                list.positionViewAtIndex(row + delta, ListView.Contain)
-            }
-        } else if (vertical) {
-            const next = CommitListLogic.steppedRow(row, delta, rowCount)
-            if (next >= 0)
-                session.selectCommit(session.plan.get(next).commitId)
+        } else if (next >= 0) {
+            session.selectCommit(session.plan.get(next).commitId)
         } else if (event.key === Qt.Key_Space) {
             openVerbMenu(row)
         } else if (event.key === Qt.Key_Menu
@@ -168,6 +176,9 @@ ColumnLayout {
             model: root.session ? root.session.plan : null
             ScrollBar.vertical: ScrollBar {}
             Keys.onPressed: event => root.handleKey(event)
+            // Shown again (an empty plan filled, a tab brought back): where the selection is.
+            readonly property bool shown: visible && height > 0
+            onShownChanged: if (shown) Qt.callLater(root.keepSelectionInView)
 
             delegate: CommitRow {
                 id: row
@@ -185,13 +196,19 @@ ColumnLayout {
         }
     }
 
+    // After the layout has caught up, so a fresh list or a reset model places the row right.
     Connections {
         target: root.session
-        function onSelectedIDChanged() {
-            list.positionViewAtIndex(root.session.plan.indexOf(root.session.selectedID),
-                                     ListView.Contain)
-        }
+        function onSelectedIDChanged() { Qt.callLater(root.keepSelectionInView) }
+        function onLoadFinished() { Qt.callLater(root.keepSelectionInView) }
     }
+    Connections {
+        target: root.session ? root.session.plan : null
+        function onModelReset() { Qt.callLater(root.keepSelectionInView) }
+        function onRowsMoved() { Qt.callLater(root.keepSelectionInView) }
+        function onLayoutChanged() { Qt.callLater(root.keepSelectionInView) }
+    }
+    Component.onCompleted: Qt.callLater(keepSelectionInView)
 
     FittedMenu {
         id: verbMenu
