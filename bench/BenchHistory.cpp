@@ -53,28 +53,26 @@ void measureOpenRepository(const Options& options) {
     constexpr int commitCount = 100000;
     constexpr qint64 depth = 12;
     const QString repo = options.workDir + QStringLiteral("/linear");
-    const double buildMs = elapsedMs([&] {
-        FastImport history;
-        for (int i = 1; i <= commitCount; ++i)
-            history.commit(QStringLiteral("Change number %1").arg(i),
-                           {{QStringLiteral("src/file%1.txt").arg(i % 50),
-                             "line written by commit " + QByteArray::number(i) + '\n'}});
-        history.writeRepository(repo);
-        // As git's own maintenance leaves a repository of this size.
-        git(repo, {QStringLiteral("commit-graph"), QStringLiteral("write"),
-                   QStringLiteral("--reachable")});
-    });
+    const double buildMs = elapsedMs([&] { writeLongHistory(repo, commitCount); });
     std::fprintf(stderr, "  built %d commits in %.1f s\n", commitCount, buildMs / 1000);
 
     const QString tip = head(repo);
     const QList<QStringList> commands = loadPlanCommands(depth);
     RebaseSession session;
+    int counted = 0;
+    QObject::connect(&session, &RebaseSession::hunkCountsLoaded, [&] { ++counted; });
     const QList<std::function<double()>> actions{
         [&] {
-            const double ms = elapsedMs([&] { session.load(repo, depth); });
+            counted = 0;
+            const double ms = elapsedMs([&] {
+                session.load(repo, depth);
+                awaitSession(session, &RebaseSession::loadFinished);
+            });
+            awaitReads(session);
             if (session.plan().size() != depth || session.diffText().isEmpty())
                 qFatal("the session did not load: %s", qPrintable(session.status()));
-            awaitSession(session, &RebaseSession::hunkCountsLoaded);
+            while (counted == 0)
+                spin(1);
             return ms;
         },
         [&] {
@@ -107,13 +105,13 @@ void measureOpenRepository(const Options& options) {
     const Stats& load = stats[0];
     const Stats& bare = stats[1];
     const Stats& which = stats[3];
-    // loadPlan's four runs, the layout's rev-parse and the diff's show.
-    constexpr int uiThreadGitRuns = 6;
+    // loadPlan's four runs and the layout's rev-parse; the diff is read after the load.
+    constexpr int gitRunsInLoad = 5;
     // Round by round, where the machine's load is much the same for every part.
     QList<double> rest;
     for (qsizetype round = 0; round < series[0].size(); ++round)
-        rest.append(series[0][round] - series[1][round] - uiThreadGitRuns * series[3][round] -
-                    series[4][round] - series[5][round]);
+        rest.append(series[0][round] - series[1][round] - gitRunsInLoad * series[3][round] -
+                    series[4][round]);
 
     emitRow(ratioRow(
         QStringLiteral("1"),
@@ -122,21 +120,21 @@ void measureOpenRepository(const Options& options) {
     emitRow(ratioRow(QStringLiteral("1a"),
                      QStringLiteral("… RebaseEngine::loadPlan alone (the same 4 runs)"), stats[2],
                      bare, std::nullopt));
-    emitRow(noteRow(QStringLiteral("1b"),
-                    QStringLiteral("… `which git` (GitPath::resolved), once per UI-thread git run: "
-                                   "×%1 = %2% of the load")
-                        .arg(uiThreadGitRuns)
-                        .arg(shareOf(uiThreadGitRuns * which.median, load.median)),
-                    formatMs(which)));
+    emitRow(
+        noteRow(QStringLiteral("1b"),
+                QStringLiteral("… finding git (GitPath::resolved), once per git run of the load: "
+                               "×%1 = %2% of the load")
+                    .arg(gitRunsInLoad)
+                    .arg(shareOf(gitRunsInLoad * which.median, load.median)),
+                formatMs(which)));
     emitRow(noteRow(QStringLiteral("1c"),
                     QStringLiteral("… the extra `rev-parse --absolute-git-dir --show-toplevel`: "
                                    "%1% of the load")
                         .arg(shareOf(stats[4].median, load.median)),
                     formatMs(stats[4])));
     emitRow(noteRow(QStringLiteral("1d"),
-                    QStringLiteral("… the newest commit's diff (`git show --stat --patch`): %1% "
-                                   "of the load")
-                        .arg(shareOf(stats[5].median, load.median)),
+                    QStringLiteral("… the newest commit's diff (`git show --stat --patch`), read "
+                                   "on a worker after the load, so not part of 1"),
                     formatMs(stats[5])));
     emitRow(noteRow(QStringLiteral("1e"),
                     QStringLiteral("… the rest (Qt, parsing, models, starting the hunk counts): "
@@ -151,8 +149,7 @@ void measureHunkCounts(const Options& options) {
     std::fprintf(stderr, "  built %d commits in %.1f s\n", depth + 1, buildMs / 1000);
 
     RebaseSession session;
-    session.load(repo, depth);
-    awaitSession(session, &RebaseSession::hunkCountsLoaded);
+    loadFully(session, repo, depth);
     const QStringList hashes = session.planModel()->ids();
     if (hashes.size() != depth)
         qFatal("the session did not load: %s", qPrintable(session.status()));
@@ -170,7 +167,9 @@ void measureHunkCounts(const Options& options) {
 
     const QList<std::function<double()>> actions{
         [&] {
+            // Counting starts as the session takes the history, just before loadFinished.
             session.load(repo, depth);
+            awaitSession(session, &RebaseSession::loadFinished);
             QElapsedTimer timer;
             timer.start();
             awaitSession(session, &RebaseSession::hunkCountsLoaded);

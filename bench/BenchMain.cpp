@@ -34,6 +34,8 @@ const Measure measures[] = {
     {"parse a 50 MB diff", Bench::measureParse, false},
     {"diff pane over a 100,000-line diff", Bench::measureDiffPane, true},
     {"frame gaps of the main window during an apply", Bench::measureFrameGaps, true},
+    {"frame gaps of the main window on big repositories and diffs", Bench::measureWindowStalls,
+     true},
 };
 constexpr int measureCount = sizeof(measures) / sizeof(measures[0]);
 

@@ -279,6 +279,46 @@ void awaitSession(const RebaseSession& session, void (RebaseSession::*signal)())
         qFatal("the session did not answer: %s", qPrintable(session.status()));
 }
 
+void writeLongHistory(const QString& path, int commitCount) {
+    FastImport history;
+    for (int i = 1; i <= commitCount; ++i)
+        history.commit(QStringLiteral("Change number %1").arg(i),
+                       {{QStringLiteral("src/file%1.txt").arg(i % 50),
+                         "line written by commit " + QByteArray::number(i) + '\n'}});
+    history.writeRepository(path);
+    git(path,
+        {QStringLiteral("commit-graph"), QStringLiteral("write"), QStringLiteral("--reachable")});
+}
+
+void loadFully(RebaseSession& session, const QString& repo, qint64 depth) {
+    int counted = 0;
+    const QMetaObject::Connection connection =
+        QObject::connect(&session, &RebaseSession::hunkCountsLoaded, [&] { ++counted; });
+    session.load(repo, depth);
+    awaitReads(session);
+    while (counted == 0 && !session.plan().isEmpty())
+        spin(1);
+    QObject::disconnect(connection);
+    if (session.plan().size() != depth)
+        qFatal("the session did not load: %s", qPrintable(session.status()));
+}
+
+void awaitReads(const RebaseSession& session) {
+    QElapsedTimer waited;
+    waited.start();
+    while (session.isLoading() || session.isLoadingDiff()) {
+        if (waited.elapsed() > 600000)
+            qFatal("the session did not finish reading: %s", qPrintable(session.status()));
+        spin(1);
+    }
+}
+
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void resetPeakMemory() {
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (clearRefs.open(QIODevice::WriteOnly))

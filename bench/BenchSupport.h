@@ -104,6 +104,10 @@ FastImport partsHistory(int count);
 // is one hunk per twelve lines.
 FastImport reworkHistory(int fileCount, int lineCount);
 
+// A repository of `commitCount` one-line commits over 50 files, with the commit-graph git's
+// own maintenance leaves on a history of that size.
+void writeLongHistory(const QString& path, int commitCount);
+
 // The full hash of HEAD.
 QString head(const QString& repo);
 
@@ -117,6 +121,12 @@ void resetPeakMemory();
 
 // Waits for one of the session's signals; one that never comes ends the program.
 void awaitSession(const RebaseSession& session, void (RebaseSession::*signal)());
+// Loads `repo` at `depth` and waits for the history, the diff and the hunk counts.
+void loadFully(RebaseSession& session, const QString& repo, qint64 depth);
+// Waits until the session has its history and the selected commit's diff.
+void awaitReads(const RebaseSession& session);
+// Keeps the event loop turning for `ms`.
+void spin(int ms);
 
 // Waits for `signal` of `sender`; false when `timeoutMs` passed first.
 template <typename Object, typename Signal>

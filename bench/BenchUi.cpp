@@ -1,7 +1,9 @@
 #include "BenchSupport.h"
 #include "Measures.h"
 #include "RebaseSession.h"
+#include "SplitSheetModel.h"
 #include "Stopwatch.h"
+#include "ViewSettings.h"
 #include "Workspace.h"
 
 #include <QElapsedTimer>
@@ -76,6 +78,63 @@ Gap longestGap(qint64 start, const QList<qint64>& frames) {
     }
     return gap;
 }
+// The application's main window over `workspace`, with something always moving in it, so a
+// frame is due every refresh and any stall shows as a gap.
+QQuickWindow* mainWindow(QQmlApplicationEngine& engine, Workspace& workspace,
+                         const Options& options) {
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setInitialProperties({{QStringLiteral("workspace"), QVariant::fromValue(&workspace)}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        qFatal("Main.qml did not load");
+    QQuickWindow* window = windowOf(engine.rootObjects().first());
+    auto* spinner = qobject_cast<QQuickItem*>(
+        create(engine,
+               "import QtQuick\nRectangle {\n    width: 4; height: 4; color: \"transparent\"\n"
+               "    RotationAnimation on rotation {\n"
+               "        from: 0; to: 360; duration: 1000; loops: Animation.Infinite\n    }\n}\n",
+               options.workDir));
+    spinner->setParentItem(window->contentItem());
+    return window;
+}
+
+// The frames a window draws while recording, timed on one clock.
+class FrameRecorder {
+public:
+    explicit FrameRecorder(QQuickWindow* window) {
+        m_clock.start();
+        QObject::connect(window, &QQuickWindow::frameSwapped, [this] {
+            if (m_recording)
+                m_frames.append(m_clock.nsecsElapsed());
+        });
+    }
+    void start() {
+        m_frames.clear();
+        m_recording = true;
+        m_start = m_clock.nsecsElapsed();
+    }
+    // The longest gap since start(), in ms.
+    double stop(const char* what) {
+        m_recording = false;
+        const Gap gap = longestGap(m_start, m_frames);
+        std::fprintf(stderr, "  %s: longest gap %.0f ms, ending %.0f ms in, %lld frames\n", what,
+                     gap.ms, gap.endMs, static_cast<long long>(m_frames.size()));
+        return gap.ms;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QList<qint64> m_frames;
+    qint64 m_start = 0;
+    bool m_recording = false;
+};
+
+template <typename T> T* findIn(QQuickWindow* window, const QString& name = {}) {
+    T* found = window->findChild<T*>(name);
+    if (!found)
+        qFatal("the window has no %s", qPrintable(name));
+    return found;
+}
 } // namespace
 
 void measureDiffPane(const Options& options) {
@@ -87,10 +146,7 @@ void measureDiffPane(const Options& options) {
     const QString marker = QStringLiteral("src/unit0000.cpp");
 
     RebaseSession session;
-    session.load(repo, 2);
-    if (session.plan().size() != 2)
-        qFatal("the session did not load: %s", qPrintable(session.status()));
-    awaitSession(session, &RebaseSession::hunkCountsLoaded);
+    loadFully(session, repo, 2);
     const QString large = session.plan().first().id();
     const QString small = session.plan().last().id();
 
@@ -131,6 +187,7 @@ void measureDiffPane(const Options& options) {
     const auto showLarge = [&] {
         const bool warmUp = std::exchange(firstRound, false);
         session.selectCommit(small);
+        awaitReads(session);
         waitForFrames(window, 2);
         QElapsedTimer sinceClick;
         double shownMs = -1;
@@ -204,20 +261,7 @@ void measureFrameGaps(const Options& options) {
     awaitSession(*session, &RebaseSession::hunkCountsLoaded);
 
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setInitialProperties({{QStringLiteral("workspace"), QVariant::fromValue(&workspace)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        qFatal("Main.qml did not load");
-    QQuickWindow* window = windowOf(engine.rootObjects().first());
-    // Something always moving, so a frame is due every refresh and any stall shows as a gap.
-    auto* spinner = qobject_cast<QQuickItem*>(
-        create(engine,
-               "import QtQuick\nRectangle {\n    width: 4; height: 4; color: \"transparent\"\n"
-               "    RotationAnimation on rotation {\n"
-               "        from: 0; to: 360; duration: 1000; loops: Animation.Infinite\n    }\n}\n",
-               options.workDir));
-    spinner->setParentItem(window->contentItem());
+    QQuickWindow* window = mainWindow(engine, workspace, options);
 
     QElapsedTimer clock;
     clock.start();
@@ -229,11 +273,6 @@ void measureFrameGaps(const Options& options) {
     });
     int countsLoaded = 0;
     QObject::connect(session, &RebaseSession::hunkCountsLoaded, [&] { ++countsLoaded; });
-    const auto spin = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
 
     QList<double> applyMs;
     QList<double> frameCounts;
@@ -241,7 +280,7 @@ void measureFrameGaps(const Options& options) {
     const auto applyOnce = [&] {
         const bool warmUp = std::exchange(firstRound, false);
         resetBranch(repo, tip);
-        session->load(repo, depth);
+        loadFully(*session, repo, depth);
         session->movePlanItems({1}, 0);
         spin(500);
         frames.clear();
@@ -288,6 +327,138 @@ void measureFrameGaps(const Options& options) {
                     QStringLiteral("%1, %2 frames")
                         .arg(formatMs(statsOf(applyMs)))
                         .arg(statsOf(frameCounts).median)));
+}
+
+void measureWindowStalls(const Options& options) {
+    constexpr int commitCount = 100000;
+    const QString longRepo = options.workDir + QStringLiteral("/long");
+    const QString paneRepo = options.workDir + QStringLiteral("/pane");
+    const QString splitRepo = options.workDir + QStringLiteral("/split");
+    const double buildMs = elapsedMs([&] {
+        writeLongHistory(longRepo, commitCount);
+        // The 100,508-line diff of the diff pane's measure, then nine small commits.
+        FastImport pane = reworkHistory(100, 1440);
+        for (int i = 1; i <= 9; ++i)
+            pane.commit(QStringLiteral("Note %1").arg(i),
+                        {{QStringLiteral("NOTES.md"), "Note " + QByteArray::number(i) + "\n"}});
+        pane.writeRepository(paneRepo);
+        // One hunk per twelve lines: 200 files of 2,400 lines make 40,000 hunks.
+        reworkHistory(200, 2400).writeRepository(splitRepo);
+    });
+    std::fprintf(stderr, "  built the repositories in %.1f s\n", buildMs / 1000);
+
+    Workspace workspace;
+    workspace.openRepo(paneRepo);
+    RebaseSession* pane = workspace.activeSession();
+    loadFully(*pane, paneRepo, 10);
+    workspace.openRepo(splitRepo);
+    RebaseSession* split = workspace.activeSession();
+    loadFully(*split, splitRepo, 1);
+
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = mainWindow(engine, workspace, options);
+    auto* viewSettings =
+        engine.singletonInstance<ViewSettings*>(qmlTypeId("Tavrick.Ui", 1, 0, "ViewSettings"));
+    FrameRecorder recorder(window);
+    waitForFrames(window, 3);
+    const auto activate = [&](RebaseSession* session) {
+        workspace.setActiveSessionID(session->id());
+        spin(300);
+    };
+
+    const auto openLong = [&] {
+        recorder.start();
+        workspace.openRepo(longRepo);
+        RebaseSession* session = workspace.activeSession();
+        int counted = 0;
+        QObject::connect(session, &RebaseSession::hunkCountsLoaded, [&] { ++counted; });
+        awaitReads(*session);
+        while (counted == 0)
+            spin(1);
+        spin(500);
+        const double gap = recorder.stop("open 100,000 commits");
+        if (session->plan().isEmpty())
+            qFatal("the long history did not load: %s", qPrintable(session->status()));
+        workspace.close(session->id());
+        spin(300);
+        return gap;
+    };
+
+    // One commit after another, as fast as a key repeats; the third is the big one.
+    const auto selectTen = [&] {
+        viewSettings->setWordWrap(false);
+        activate(pane);
+        recorder.start();
+        for (const QString& id : pane->planModel()->ids()) {
+            pane->selectCommit(id);
+            spin(100);
+        }
+        awaitReads(*pane);
+        spin(500);
+        return recorder.stop("select ten commits");
+    };
+
+    const auto scrollWrapped = [&] {
+        activate(pane);
+        pane->selectCommit(pane->plan().first().id());
+        awaitReads(*pane);
+        viewSettings->setWordWrap(true);
+        spin(500);
+        QObject* bar = findIn<QObject>(window, QStringLiteral("diffScrollBar"));
+        recorder.start();
+        // What a drag of the handle does: the handle's position, step by step.
+        for (int step = 1; step <= 20; ++step) {
+            const double size = bar->property("size").toDouble();
+            bar->setProperty("position", (1 - size) * step / 20);
+            spin(50);
+        }
+        spin(500);
+        const double gap = recorder.stop("scroll the wrapped diff");
+        bar->setProperty("position", 0);
+        viewSettings->setWordWrap(false);
+        spin(300);
+        return gap;
+    };
+
+    const auto openSplit = [&] {
+        activate(split);
+        const QString id = split->plan().first().id();
+        recorder.start();
+        split->setVerb(id, Verb::Edit);
+        auto* sheet = findIn<SplitSheetModel>(window);
+        while (sheet->loading() || !sheet->active())
+            spin(1);
+        spin(500);
+        const double gap = recorder.stop("open the split sheet");
+        if (sheet->hunkTotal() != 40000)
+            qFatal("the split sheet shows %d hunks, not 40,000", sheet->hunkTotal());
+        sheet->cancel();
+        split->setVerb(id, Verb::Pick);
+        spin(300);
+        return gap;
+    };
+
+    const QList<Stats> stats =
+        timeInterleaved(options.runsOr(5), {openLong, selectTen, scrollWrapped, openSplit});
+    saveShot(window, options, QStringLiteral("bench-main-stalls.png"));
+
+    const QString prefix = QStringLiteral("Main window, longest gap between frames: ");
+    emitRow(limitRow(QStringLiteral("7"),
+                     prefix + QStringLiteral("opening a 100,000-commit repository (until its "
+                                             "diff and hunk counts are in, + 0.5 s)"),
+                     stats[0], QStringLiteral("ms"), 50));
+    emitRow(limitRow(QStringLiteral("7a"),
+                     prefix + QStringLiteral("selecting ten commits 100 ms apart, one with a "
+                                             "100,508-line diff"),
+                     stats[1], QStringLiteral("ms"), 50));
+    emitRow(limitRow(QStringLiteral("7b"),
+                     prefix + QStringLiteral("that diff wrapped, its scroll bar dragged top to "
+                                             "bottom in 20 steps 50 ms apart"),
+                     stats[2], QStringLiteral("ms"), 50));
+    emitRow(limitRow(QStringLiteral("7c"),
+                     prefix + QStringLiteral("opening the split sheet on a 40,000-hunk commit "
+                                             "(until it lists them, + 0.5 s)"),
+                     stats[3], QStringLiteral("ms"), 50));
 }
 
 } // namespace Bench

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-// The six measures. Each runs in a process of its own (so one measure's memory and threads
+// The measures. Each runs in a process of its own (so one measure's memory and threads
 // never reach the next), builds its repositories under `workDir` and prints its rows.
 namespace Bench {
 
@@ -22,5 +22,6 @@ void measureApply(const Options& options);
 void measureParse(const Options& options);
 void measureDiffPane(const Options& options);
 void measureFrameGaps(const Options& options);
+void measureWindowStalls(const Options& options);
 
 } // namespace Bench

@@ -166,24 +166,11 @@ int SplitSheetModel::bucketIndexOfHunk(int index) const {
 }
 
 int SplitSheetModel::hunkCountOf(const QUuid& bucket) const {
-    int count = 0;
-    for (const QUuid& assigned : m_assignments) {
-        if (assigned == bucket)
-            ++count;
-    }
-    return count;
+    return m_bucketStats.value(bucket).hunks;
 }
 
 SplitSheetModel::LineCounts SplitSheetModel::lineCounts(const QUuid& bucket) const {
-    LineCounts counts;
-    for (const HunkEntry& hunk : m_hunks) {
-        const auto found = m_assignments.constFind(hunk.id);
-        if (found != m_assignments.cend() && found.value() == bucket) {
-            counts.added += hunk.added;
-            counts.removed += hunk.removed;
-        }
-    }
-    return counts;
+    return m_bucketStats.value(bucket).lines;
 }
 
 QString SplitSheetModel::statusText() const {
@@ -246,6 +233,8 @@ void SplitSheetModel::resetEditing() {
     m_rows.clear();
     m_buckets.clear();
     m_assignments.clear();
+    m_distinctHunkIDs = 0;
+    m_bucketStats.clear();
     m_choiceModel.endResetModel();
     m_bucketModel.endResetModel();
     m_hunkModel.endResetModel();
@@ -298,14 +287,17 @@ SplitSheetModel::LoadResult SplitSheetModel::readDiff(const QString& repoPath,
         return {shown.standardError, {}, {}};
 
     LoadResult result;
+    QSet<QString> ids;
     for (const DiffFile& file : HunkParser::parse(shown.standardOutput).files) {
         if (file.isBinary)
             result.rows.append({-1, shownPath(file.path)});
         for (const Hunk& hunk : file.hunks) {
             result.rows.append({static_cast<int>(result.hunks.size()), shownPath(hunk.file)});
             result.hunks.append({hunk.id(), hunk.header, hunk.addedCount(), hunk.removedCount()});
+            ids.insert(result.hunks.last().id);
         }
     }
+    result.distinctHunkIDs = static_cast<int>(ids.size());
     return result;
 }
 
@@ -322,6 +314,7 @@ void SplitSheetModel::takeLoadResult(const LoadResult& result,
     m_hasDiff = true;
     m_hunks = result.hunks;
     m_rows = result.rows;
+    m_distinctHunkIDs = result.distinctHunkIDs;
     bootstrapBuckets(existing);
     m_hunkModel.endResetModel();
     announceLoadState(before);
@@ -346,6 +339,7 @@ void SplitSheetModel::bootstrapBuckets(const std::optional<EditPlan>& existing) 
     } else {
         m_buckets = {Bucket{}, Bucket{}};
     }
+    recountBuckets();
     m_choiceModel.endResetModel();
     m_bucketModel.endResetModel();
     if (bucketCount() != bucketsBefore)
@@ -458,6 +452,7 @@ void SplitSheetModel::bucketsChanged(QList<int> roles) {
 }
 
 void SplitSheetModel::assignmentsChanged() {
+    recountBuckets();
     if (!m_rows.isEmpty()) {
         emit m_hunkModel.dataChanged(m_hunkModel.index(0),
                                      m_hunkModel.index(static_cast<int>(m_rows.size()) - 1),
@@ -470,20 +465,29 @@ void SplitSheetModel::assignmentsChanged() {
 
 SplitSheetModel::Summary SplitSheetModel::computeSummary() const {
     Summary summary;
-    QSet<QString> unassigned;
-    for (const HunkEntry& hunk : m_hunks) {
-        if (!m_assignments.contains(hunk.id))
-            unassigned.insert(hunk.id);
-    }
-    summary.unassigned = static_cast<int>(unassigned.size());
-    const QSet<QUuid> used(m_assignments.cbegin(), m_assignments.cend());
+    // Every key of the assignments is the id of a hunk of the diff.
+    summary.unassigned = m_distinctHunkIDs - static_cast<int>(m_assignments.size());
     for (const Bucket& bucket : m_buckets) {
-        if (!used.contains(bucket.id))
+        if (hunkCountOf(bucket.id) == 0)
             ++summary.emptyBuckets;
         if (trimmedSpacesAndTabs(bucket.subject).isEmpty())
             ++summary.missingSubjects;
     }
     return summary;
+}
+
+void SplitSheetModel::recountBuckets() {
+    m_bucketStats.clear();
+    for (const QUuid& bucket : std::as_const(m_assignments))
+        ++m_bucketStats[bucket].hunks;
+    for (const HunkEntry& hunk : std::as_const(m_hunks)) {
+        const auto found = m_assignments.constFind(hunk.id);
+        if (found == m_assignments.cend())
+            continue;
+        LineCounts& lines = m_bucketStats[found.value()].lines;
+        lines.added += hunk.added;
+        lines.removed += hunk.removed;
+    }
 }
 
 void SplitSheetModel::refreshSummary() {

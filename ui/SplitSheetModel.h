@@ -220,6 +220,11 @@ private:
         std::optional<QString> error;
         QList<HunkEntry> hunks;
         QList<HunkRow> rows;
+        int distinctHunkIDs = 0; // two hunks with the same id share their assignment
+    };
+    struct BucketStats {
+        int hunks = 0;
+        LineCounts lines;
     };
     struct LoadState {
         bool loading = false;
@@ -247,6 +252,9 @@ private:
     void bucketsChanged(QList<int> roles);
     void assignmentsChanged();
     Summary computeSummary() const;
+    // What every bucket holds, counted once per change: the cards ask for it on every redraw,
+    // and a commit can have tens of thousands of hunks.
+    void recountBuckets();
     void refreshSummary();
 
     QPointer<RebaseSession> m_session;
@@ -262,6 +270,8 @@ private:
     QList<HunkRow> m_rows;               // what the hunks column lists
     QList<Bucket> m_buckets;             // their hunkIDs are read only when starting from a plan
     QHash<QString, QUuid> m_assignments; // hunk id → bucket id: the working truth
+    int m_distinctHunkIDs = 0;
+    QHash<QUuid, BucketStats> m_bucketStats;
     Summary m_summary;
     QFutureWatcher<LoadResult>* m_loadWatcher = nullptr;
 

@@ -219,6 +219,7 @@ Rectangle {
 
                 // Long enough to grab even when the diff runs to 100,000 lines.
                 ScrollBar.vertical: ScrollBar {
+                    objectName: "diffScrollBar"
                     policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                     minimumSize: Math.min(1, 32 / Math.max(height, 1))
                 }
