@@ -442,23 +442,19 @@ void measureWindowStalls(const Options& options) {
         timeInterleaved(options.runsOr(5), {openLong, selectTen, scrollWrapped, openSplit});
     saveShot(window, options, QStringLiteral("bench-main-stalls.png"));
 
-    const QString prefix = QStringLiteral("Main window, longest gap between frames: ");
-    emitRow(limitRow(QStringLiteral("7"),
-                     prefix + QStringLiteral("opening a 100,000-commit repository (until its "
-                                             "diff and hunk counts are in, + 0.5 s)"),
-                     stats[0], QStringLiteral("ms"), 50));
-    emitRow(limitRow(QStringLiteral("7a"),
-                     prefix + QStringLiteral("selecting ten commits 100 ms apart, one with a "
-                                             "100,508-line diff"),
-                     stats[1], QStringLiteral("ms"), 50));
-    emitRow(limitRow(QStringLiteral("7b"),
-                     prefix + QStringLiteral("that diff wrapped, its scroll bar dragged top to "
-                                             "bottom in 20 steps 50 ms apart"),
-                     stats[2], QStringLiteral("ms"), 50));
-    emitRow(limitRow(QStringLiteral("7c"),
-                     prefix + QStringLiteral("opening the split sheet on a 40,000-hunk commit "
-                                             "(until it lists them, + 0.5 s)"),
-                     stats[3], QStringLiteral("ms"), 50));
+    const std::pair<const char*, const char*> rows[] = {
+        {"7", "opening a 100,000-commit repository (until its diff and hunk counts are in, "
+              "+ 0.5 s)"},
+        {"7a", "selecting ten commits 100 ms apart, one with a 100,508-line diff"},
+        {"7b", "that diff wrapped, its scroll bar dragged top to bottom in 20 steps 50 ms apart"},
+        {"7c", "opening the split sheet on a 40,000-hunk commit (until it lists them, + 0.5 s)"},
+    };
+    for (qsizetype i = 0; i < stats.size(); ++i) {
+        emitRow(limitRow(QLatin1String(rows[i].first),
+                         QStringLiteral("Main window, longest gap between frames: ") +
+                             QLatin1String(rows[i].second),
+                         stats[i], QStringLiteral("ms"), 50));
+    }
 }
 
 } // namespace Bench

@@ -103,14 +103,11 @@ void DiffLineModel::setWrapColumns(int columns) {
     columns = std::max(columns, 0);
     if (columns == m_wrapColumns)
         return;
-    const QString oldWidest = widestLine();
     beginResetModel();
     m_wrapColumns = columns;
     layOutRows();
     endResetModel();
     emit wrapColumnsChanged();
-    if (widestLine() != oldWidest)
-        emit widestLineChanged();
 }
 
 void DiffLineModel::layOutRows() {
@@ -167,8 +164,13 @@ QString DiffLineModel::widestLine() const {
     if (m_widestLine < 0)
         return {};
     QStringView widest = line(m_widestLine);
-    if (m_columns[m_widestLine] > longestRow)
-        widest = widest.first(rowBreaks(widest, longestRow, false).first());
+    if (m_columns[m_widestLine] > longestRow) {
+        // The first row ends within these code units: a character takes at least a column
+        // and at most two of them.
+        const QStringView head =
+            widest.first(std::min<qsizetype>(widest.size(), 2 * longestRow + 2));
+        widest = widest.first(rowBreaks(head, longestRow, false).first());
+    }
     const QList<QStringView> pieces = widest.split(u'\t');
     QString expanded = pieces.first().toString();
     qsizetype column = columnsOf(pieces.first());

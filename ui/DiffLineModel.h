@@ -24,7 +24,7 @@ class DiffLineModel : public QAbstractListModel {
     Q_PROPERTY(int wrapColumns READ wrapColumns WRITE setWrapColumns NOTIFY wrapColumnsChanged)
     // Pixels for the line numbers: room for every digit of the last number, at least two.
     Q_PROPERTY(int gutterWidth READ gutterWidth NOTIFY gutterWidthChanged)
-    // The row that takes the most columns, tabs expanded, for sizing unwrapped rows.
+    // The unwrapped row that takes the most columns, tabs expanded, for sizing those rows.
     Q_PROPERTY(QString widestLine READ widestLine NOTIFY widestLineChanged)
     Q_PROPERTY(int tabColumns READ tabColumns CONSTANT)
 
