@@ -42,14 +42,20 @@ Item {
         }
     }
 
-    // The sheets the session raises: each shows itself while the session asks for it.
-    SplitCommitSheet {
-        session: root.session
-    }
-    RewordSheet {
-        session: root.session
-    }
-    ConflictSheet {
-        session: root.session
+    // The sheets the session raises: each shows itself while the session asks for it. Built a
+    // slice per frame once the rest of the view is up, so a new tab does not wait for them.
+    Loader {
+        asynchronous: true
+        sourceComponent: Item {
+            SplitCommitSheet {
+                session: root.session
+            }
+            RewordSheet {
+                session: root.session
+            }
+            ConflictSheet {
+                session: root.session
+            }
+        }
     }
 }
