@@ -1,4 +1,6 @@
 #include "Preferences.h"
+
+#include "ShellQuote.h"
 #include "TextTrim.h"
 
 #include "DesktopServices.h"
@@ -243,12 +245,6 @@ void Preferences::openFileForEditing(const QString& filePath) const {
         }
     }
     openWithSystemDefault(*services, absolutePath);
-}
-
-QString EditorCommand::shellQuoted(const QString& text) {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1StringView("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 QString EditorCommand::shellCommand(const QString& trimmedTemplate,

@@ -108,8 +108,6 @@ private:
 
 // Building the shell command of the ShellCommand editor mode.
 namespace EditorCommand {
-// `text` as one word for a POSIX shell.
-QString shellQuoted(const QString& text);
 // Puts the quoted path in place of every $FILE and once more at the end.
 QString shellCommand(const QString& trimmedTemplate, const QString& absoluteFilePath);
 // The shell that runs the command: the first of zsh, bash, sh that exists; empty when none.

@@ -54,8 +54,10 @@ void reload(const LoadRequest& request, SessionOperationResult& result) {
 
 // Turns an engine outcome into repository state the user can work with: a failed run is
 // rolled back to the backup, and the history is read again once the rebase is over.
-void settle(const RebaseEngine& engine, const LoadRequest& request, RebaseRun run,
+void settle(const RebaseEngine& runEngine, const LoadRequest& request, RebaseRun run,
             SessionOperationResult& result) {
+    // Putting things back must run to its end even when the run itself was cancelled.
+    const RebaseEngine engine(runEngine.runner().uncancellable());
     result.outcome = run.outcome;
     result.active = run.active;
     switch (run.outcome.kind) {
@@ -64,8 +66,8 @@ void settle(const RebaseEngine& engine, const LoadRequest& request, RebaseRun ru
         return;
     case RebaseOutcome::Kind::Failed:
         if (run.outcome.needsRestore) {
+            engine.abortQuietly();
             try {
-                engine.runner().runImpl({QStringLiteral("rebase"), QStringLiteral("--abort")});
                 engine.restore(run.outcome.backupRef);
             } catch (const GitLaunchError&) {
             }
@@ -149,6 +151,8 @@ QString RebaseSession::lastOutcomeKind() const {
         return {};
     if (m_lastOutcomeChangedNothing)
         return QStringLiteral("refused");
+    if (m_lastOutcome->cancelled)
+        return QStringLiteral("cancelled");
     switch (m_lastOutcome->kind) {
     case RebaseOutcome::Kind::Success:
         return QStringLiteral("success");
@@ -194,8 +198,10 @@ void RebaseSession::load(const QString& repoPath, qint64 depth) {
             const RebaseEngine engine{GitRunner(repoPath)};
             try {
                 result.loaded = engine.loadPlan(wanted, customBase);
+                // Found by the load's first git run.
                 if (lookForOthers)
-                    result.externalOperation = engine.operationInProgress().value_or(QString());
+                    result.externalOperation =
+                        result.loaded->operationInProgress.value_or(QString());
             } catch (const TavrickError& error) {
                 result.error = error.description();
             }
@@ -214,6 +220,7 @@ void RebaseSession::takeLoadResult(const SessionLoadResult& result) {
 }
 
 void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& externalOperation) {
+    m_movingBranches = loaded.movingBranches;
     m_plan.setItems(loaded.plan);
     setBaseHash(loaded.base);
     setBranch(loaded.branch.isEmpty() ? QStringLiteral("(detached)") : loaded.branch);
@@ -230,6 +237,7 @@ void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& external
 }
 
 void RebaseSession::takeLoadFailure(const QString& description) {
+    m_movingBranches.clear();
     setActionMessage(description);
     m_plan.setItems({});
     m_plan.setHunkCounts({});
@@ -460,19 +468,21 @@ void RebaseSession::runOperation(Operation work, const QString& errorPrefix) {
 void RebaseSession::finishOperation(const SessionOperationResult& result,
                                     const QString& errorPrefix) {
     if (!result.outcome) {
+        setIsCancelling(false);
         setActionMessage(errorPrefix + result.error);
         m_lastOutcomeChangedNothing = true;
-        setLastOutcome(RebaseOutcome{RebaseOutcome::Kind::Failed,
-                                     {},
-                                     result.error,
-                                     result.keepsStop && m_activeRebase ? m_activeRebase->backupRef
-                                                                        : QString(),
-                                     false});
+        RebaseOutcome failure;
+        failure.kind = RebaseOutcome::Kind::Failed;
+        failure.log = result.error;
+        if (result.keepsStop && m_activeRebase)
+            failure.backupRef = m_activeRebase->backupRef;
+        setLastOutcome(failure);
         setIsApplying(false);
         emit operationFinished();
         return;
     }
 
+    setIsCancelling(false);
     const RebaseOutcome& outcome = *result.outcome;
     m_lastOutcomeChangedNothing = outcome.kind == RebaseOutcome::Kind::Failed && !result.restored;
     setLastOutcome(outcome);
@@ -498,9 +508,13 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
     else
         takeLoadFailure(result.reloadError);
     if (outcome.kind == RebaseOutcome::Kind::Failed)
-        setActionMessage(result.restored
-                             ? QStringLiteral("Rebase failed. Restored from backup.")
-                             : QStringLiteral("Rebase did not start. Nothing was changed."));
+        setActionMessage(
+            !result.restored    ? QStringLiteral("Rebase did not start. Nothing was changed.")
+            : outcome.cancelled ? QStringLiteral("Rebase cancelled. Restored from backup.")
+                                : QStringLiteral("Rebase failed. Restored from backup."));
+    else if (!outcome.differences.isEmpty() || !outcome.droppedAsEmpty.isEmpty())
+        setActionMessage(QStringLiteral("Rebase finished, but not quite as planned — see the "
+                                        "result."));
     emit operationFinished();
 }
 
@@ -508,14 +522,20 @@ void RebaseSession::apply() {
     // A restore from the journal moves the same branch; one operation at a time.
     if (m_repoPath.isEmpty() || m_plan.count() == 0 || !canEdit() || m_journal.isWriting())
         return;
+    // A plan git cannot carry out is refused before anything is touched.
+    if (const std::optional<QString> problem = RebaseEngine::planProblem(m_plan.items())) {
+        setActionMessage(QStringLiteral("Apply refused: ") + *problem);
+        return;
+    }
     const LoadRequest request = reloadRequest(*this);
     const QList<PlanItem> plan = m_plan.items();
     const QString base = m_baseHash;
     const QString summary = RewriteJournal::planSummary(m_originalOrder, plan);
+    const CancelFlag cancel = m_cancel;
     runOperation(
-        [request, plan, base, summary] {
+        [request, plan, base, summary, cancel] {
             SessionOperationResult result;
-            const RebaseEngine engine{GitRunner(request.repoPath)};
+            const RebaseEngine engine{GitRunner(request.repoPath, cancel)};
             try {
                 settle(engine, request, engine.apply(plan, base, summary), result);
             } catch (const TavrickError& error) {
@@ -541,10 +561,11 @@ void RebaseSession::continueOrSkip(bool skip) {
     const QList<PlanItem> plan = m_plan.items();
     const QList<PlanItem> remaining = m_remainingTodo.items();
     const std::shared_ptr<ActiveRebase> active = m_activeRebase;
+    const CancelFlag cancel = m_cancel;
     runOperation(
-        [request, plan, remaining, active, skip] {
+        [request, plan, remaining, active, skip, cancel] {
             SessionOperationResult result;
-            const RebaseEngine engine{GitRunner(request.repoPath)};
+            const RebaseEngine engine{GitRunner(request.repoPath, cancel)};
             try {
                 engine.writeRemainingTodo(remaining);
                 const QString label =
@@ -562,6 +583,13 @@ void RebaseSession::continueOrSkip(bool skip) {
             return result;
         },
         skip ? QStringLiteral("Skip failed: ") : QStringLiteral("Continue failed: "));
+}
+
+void RebaseSession::cancelOperation() {
+    if (!m_isApplying || m_isCancelling)
+        return;
+    m_cancel->store(true);
+    setIsCancelling(true);
 }
 
 void RebaseSession::abortConflictedRebase() {
@@ -674,6 +702,15 @@ void RebaseSession::setIsRefreshingConflicts(bool refreshing) {
         return;
     m_isRefreshingConflicts = refreshing;
     emit isRefreshingConflictsChanged();
+}
+
+void RebaseSession::setIsCancelling(bool cancelling) {
+    if (!cancelling)
+        m_cancel = std::make_shared<std::atomic<bool>>(false);
+    if (m_isCancelling == cancelling)
+        return;
+    m_isCancelling = cancelling;
+    emit isCancellingChanged();
 }
 
 void RebaseSession::setActionMessage(const std::optional<QString>& message) {

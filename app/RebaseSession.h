@@ -49,12 +49,18 @@ class RebaseSession : public QObject {
     Q_PROPERTY(bool isLoadingDiff READ isLoadingDiff NOTIFY isLoadingDiffChanged)
     Q_PROPERTY(
         bool isRefreshingConflicts READ isRefreshingConflicts NOTIFY isRefreshingConflictsChanged)
+    // A cancel was asked for and the running operation is rolling back.
+    Q_PROPERTY(bool isCancelling READ isCancelling NOTIFY isCancellingChanged)
     Q_PROPERTY(QString actionMessage READ actionMessageText NOTIFY actionMessageChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool hasLastOutcome READ hasLastOutcome NOTIFY lastOutcomeChanged)
     Q_PROPERTY(QString lastOutcomeKind READ lastOutcomeKind NOTIFY lastOutcomeChanged)
     Q_PROPERTY(QString lastOutcomeLog READ lastOutcomeLog NOTIFY lastOutcomeChanged)
     Q_PROPERTY(QString lastOutcomeBackupRef READ lastOutcomeBackupRef NOTIFY lastOutcomeChanged)
+    Q_PROPERTY(QStringList lastOutcomeDroppedAsEmpty READ lastOutcomeDroppedAsEmpty NOTIFY
+                   lastOutcomeChanged)
+    Q_PROPERTY(
+        QStringList lastOutcomeDifferences READ lastOutcomeDifferences NOTIFY lastOutcomeChanged)
     Q_PROPERTY(qint64 requestedDepth READ requestedDepth NOTIFY requestedDepthChanged)
     Q_PROPERTY(QString customBase READ customBaseText NOTIFY customBaseChanged)
     Q_PROPERTY(qint64 totalNonMergeCount READ totalNonMergeCount NOTIFY totalNonMergeCountChanged)
@@ -87,17 +93,27 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool isLoadingDiff() const { return m_isLoadingDiff; }
     bool isRefreshingConflicts() const { return m_isRefreshingConflicts; }
+    bool isCancelling() const { return m_isCancelling; }
     const std::optional<QString>& actionMessage() const { return m_actionMessage; }
     QString actionMessageText() const { return m_actionMessage.value_or(QString()); }
     QString status() const;
     const std::optional<RebaseOutcome>& lastOutcome() const { return m_lastOutcome; }
-    // "success", "failed", "conflicted", or "refused" for a failure that changed nothing.
+    // "success", "failed", "conflicted", "cancelled" (rolled back), or "refused" for a failure
+    // that changed nothing.
     bool hasLastOutcome() const { return m_lastOutcome.has_value(); }
     QString lastOutcomeKind() const;
     QString lastOutcomeLog() const { return m_lastOutcome ? m_lastOutcome->log : QString(); }
     QString lastOutcomeBackupRef() const {
         return m_lastOutcome ? m_lastOutcome->backupRef : QString();
     }
+    QStringList lastOutcomeDroppedAsEmpty() const {
+        return m_lastOutcome ? m_lastOutcome->droppedAsEmpty : QStringList();
+    }
+    QStringList lastOutcomeDifferences() const {
+        return m_lastOutcome ? m_lastOutcome->differences : QStringList();
+    }
+    // With rebase.updateRefs: the other branches on the plan's commits, which move with them.
+    const QMap<QString, QStringList>& movingBranches() const { return m_movingBranches; }
     qint64 requestedDepth() const { return m_requestedDepth; }
     const std::optional<QString>& customBase() const { return m_customBase; }
     QString customBaseText() const { return m_customBase.value_or(QString()); }
@@ -143,6 +159,8 @@ public:
     Q_INVOKABLE void skipConflictedCommit();
     Q_INVOKABLE void abortConflictedRebase();
     // On a worker; `conflictedFilesRefreshed` follows.
+    // Stops the running apply, continue or skip; what it changed is rolled back to the backup.
+    Q_INVOKABLE void cancelOperation();
     Q_INVOKABLE void refreshConflictedFiles();
     // Puts the branch back where the last rewrite found it (through the journal).
     Q_INVOKABLE void undoRewrite();
@@ -157,6 +175,7 @@ signals:
     void isLoadingChanged();
     void isLoadingDiffChanged();
     void isRefreshingConflictsChanged();
+    void isCancellingChanged();
     void actionMessageChanged();
     void statusChanged();
     void lastOutcomeChanged();
@@ -204,6 +223,7 @@ private:
     void setIsLoading(bool loading);
     void setIsLoadingDiff(bool loading);
     void setIsRefreshingConflicts(bool refreshing);
+    void setIsCancelling(bool cancelling);
     void setActionMessage(const std::optional<QString>& message);
     void setLastOutcome(const std::optional<RebaseOutcome>& outcome);
     void setRequestedDepth(qint64 depth);
@@ -226,6 +246,9 @@ private:
     bool m_isLoading = false;
     bool m_isLoadingDiff = false;
     bool m_isRefreshingConflicts = false;
+    bool m_isCancelling = false;
+    CancelFlag m_cancel = std::make_shared<std::atomic<bool>>(false);
+    QMap<QString, QStringList> m_movingBranches;
     std::optional<QString> m_actionMessage;
     std::optional<RebaseOutcome> m_lastOutcome;
     // A failed run that git refused, or that never reached git: nothing needed rolling back.

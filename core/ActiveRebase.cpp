@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 void ActiveRebase::cleanup() const {
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
     QFile::remove(todoFile);
     if (rewordDir)
         QDir(*rewordDir).removeRecursively();

@@ -4,19 +4,31 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 // What a running rebase must keep until it ends, even across a conflict the user resolves:
-// the environment of its git steps, the backup ref, its temporary files and its log.
-// Shared (by pointer) between the engine and the session that waits on a conflict.
+// the environment of its git steps, the backup ref, its temporary files, its log and what the
+// finished history is checked against. Shared (by pointer) between the engine and the session
+// that waits on a conflict.
 struct ActiveRebase {
     QMap<QString, QString> env;
     QString backupRef;
+    QString folder; // private (0700); holds every file below
     QString todoFile;
     std::optional<QString> rewordDir;
     std::optional<QString> rewordHelper;
     QString log;
+
+    QString base;
+    QString originalTree; // of the branch tip before the rebase
+    // The full message each row's resulting commit must carry, by the row's hash (reworded
+    // rows, and the last row of a squash).
+    QMap<QString, QString> expectedMessages;
+    // The subjects of the commits each split made, by the split row's hash.
+    QMap<QString, QStringList> splitSubjects;
+    QStringList droppedAsEmpty; // "abc1234 Subject" of rows git found empty
 
     // Removes the temporary files; harmless to call twice.
     void cleanup() const;

@@ -1,31 +1,74 @@
 #include "GitRunner.h"
 
 #include "GitPath.h"
+#include "GitText.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStringDecoder>
 
-QString decodeUtf8OrEmpty(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
-    return decoder.hasError() ? QString() : text;
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace {
+// What every run gets unless the caller says otherwise: nothing may prompt, page or open an
+// editor, and reads never take the index lock the user's own git may want.
+const QMap<QString, QString>& quietDefaults() {
+    static const QMap<QString, QString> defaults{
+        {QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
+        {QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0")},
+        {QStringLiteral("GIT_PAGER"), QStringLiteral("cat")},
+        {QStringLiteral("PAGER"), QStringLiteral("cat")},
+        {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")},
+        {QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral(":")},
+    };
+    return defaults;
 }
 
-GitRunner::Result GitRunner::runImpl(const QStringList& args, const QMap<QString, QString>& env,
-                                     const std::optional<QString>& input) const {
+bool cancelled(const CancelFlag& flag) {
+    return flag && flag->load();
+}
+
+void stop(QProcess& process) {
+#ifdef Q_OS_UNIX
+    // git runs hooks and helpers of its own: stop the whole group, politely first so git
+    // removes its lock files.
+    const pid_t group = static_cast<pid_t>(process.processId());
+    if (group > 0) {
+        ::kill(-group, SIGTERM);
+        if (!process.waitForFinished(3000))
+            ::kill(-group, SIGKILL);
+    }
+#endif
+    process.kill();
+    process.waitForFinished(-1);
+}
+} // namespace
+
+GitRunner::RawResult GitRunner::runRaw(const QStringList& args, const QMap<QString, QString>& env,
+                                       const std::optional<QByteArray>& input) const {
+    if (cancelled(m_cancel))
+        throw GitCancelled();
     QProcess process;
     process.setProgram(GitPath::resolved());
     process.setArguments(args);
     process.setWorkingDirectory(m_cwd);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = quietDefaults().cbegin(); it != quietDefaults().cend(); ++it)
+        environment.insert(it.key(), it.value());
     for (auto it = env.cbegin(); it != env.cend(); ++it)
         environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
 
     if (!input)
-        process.setInputChannelMode(QProcess::ForwardedInputChannel);
+        process.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    // A session of its own has no controlling terminal: a hook or a credential helper that
+    // would read /dev/tty fails at once instead of waiting for someone at our terminal.
+    process.setChildProcessModifier([] { ::setsid(); });
+#endif
 
     process.start();
     if (!process.waitForStarted(-1))
@@ -34,17 +77,36 @@ GitRunner::Result GitRunner::runImpl(const QStringList& args, const QMap<QString
 
     if (input) {
         // A git that stops reading early only makes the write fail; its exit status tells why.
-        process.write(input->toUtf8());
+        process.write(*input);
         process.closeWriteChannel();
     }
 
     // QProcess drains stdout and stderr together while it waits, so neither pipe can fill up.
-    process.waitForFinished(-1);
+    if (!m_cancel) {
+        process.waitForFinished(-1);
+    } else {
+        while (process.state() != QProcess::NotRunning) {
+            if (cancelled(m_cancel)) {
+                stop(process);
+                throw GitCancelled();
+            }
+            process.waitForFinished(50);
+        }
+    }
 
-    Result result;
-    result.standardOutput = decodeUtf8OrEmpty(process.readAllStandardOutput());
-    result.standardError = decodeUtf8OrEmpty(process.readAllStandardError());
+    RawResult result;
+    result.standardOutput = process.readAllStandardOutput();
+    result.standardError = process.readAllStandardError();
     // A git killed by a signal has no exit status of its own; report it as a failure.
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return result;
+}
+
+GitRunner::Result GitRunner::runImpl(const QStringList& args, const QMap<QString, QString>& env,
+                                     const std::optional<QString>& input) const {
+    const RawResult raw =
+        runRaw(args, env,
+               input ? std::optional<QByteArray>(GitText::encode(*input)) : std::nullopt);
+    return {GitText::decode(raw.standardOutput), GitText::decode(raw.standardError),
+            raw.exitCode};
 }

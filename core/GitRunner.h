@@ -2,10 +2,13 @@
 
 #include "TavrickError.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 // Thrown when git cannot be started at all; a non-zero exit status is not an error.
@@ -14,9 +17,22 @@ public:
     using TavrickError::TavrickError;
 };
 
+// Thrown when a run was cancelled: git was stopped before it finished.
+class GitCancelled : public TavrickError {
+public:
+    GitCancelled()
+        : TavrickError(QStringLiteral("Cancelled.")) {}
+};
+
+// Set from any thread to stop the runs of every runner that shares it.
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
 // Runs the git executable in one folder and hands back both output streams and the exit status.
+// git never waits for a person: its standard input is empty unless input is given, it has no
+// terminal to open, no pager and no editor but the ones a caller puts in `env`.
 class GitRunner {
 public:
+    // Text decoded without loss (GitText): invalid UTF-8 bytes survive a round trip.
     struct Result {
         QString standardOutput;
         QString standardError;
@@ -24,20 +40,30 @@ public:
 
         bool operator==(const Result&) const = default;
     };
+    struct RawResult {
+        QByteArray standardOutput;
+        QByteArray standardError;
+        int exitCode = 0;
+    };
 
-    explicit GitRunner(QString cwd)
-        : m_cwd(std::move(cwd)) {}
+    explicit GitRunner(QString cwd, CancelFlag cancel = {})
+        : m_cwd(std::move(cwd))
+        , m_cancel(std::move(cancel)) {}
 
     const QString& cwd() const { return m_cwd; }
+    const CancelFlag& cancelFlag() const { return m_cancel; }
+    // The same runner (and cancel flag) in another folder.
+    GitRunner in(const QString& cwd) const { return GitRunner(cwd, m_cancel); }
+    // The same folder, and a run that nothing can cancel (for putting things back).
+    GitRunner uncancellable() const { return GitRunner(m_cwd); }
 
-    // Blocks until git exits. Without `input` the child inherits our standard input; with it
-    // (even empty) git reads exactly that text and then end of file.
+    // Blocks until git exits. Throws GitLaunchError, or GitCancelled once the flag is set.
     Result runImpl(const QStringList& args, const QMap<QString, QString>& env = {},
                    const std::optional<QString>& input = std::nullopt) const;
+    RawResult runRaw(const QStringList& args, const QMap<QString, QString>& env = {},
+                     const std::optional<QByteArray>& input = std::nullopt) const;
 
 private:
     QString m_cwd;
+    CancelFlag m_cancel;
 };
-
-// Decodes UTF-8 strictly: invalid bytes give an empty text rather than a partial one.
-QString decodeUtf8OrEmpty(const QByteArray& bytes);

@@ -1,4 +1,6 @@
 #include "EngineError.h"
+#include "GitFormat.h"
+#include "GitText.h"
 #include "RebaseEngine.h"
 
 #include <QDateTime>
@@ -56,80 +58,107 @@ std::optional<Commit> RebaseEngine::parseCommitLine(QStringView line) {
 }
 
 LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& customBase) const {
-    const GitRunner::Result topLevel =
-        m_runner.runImpl({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
-    if (topLevel.exitCode != 0)
-        throw EngineError::notARepo(topLevel.standardError.trimmed());
-
+    // One run answers "is this a repository", where its git directory is (for the operation
+    // check) and which branch is checked out.
+    const GitRunner::Result head =
+        m_runner.runImpl({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel"),
+                          QStringLiteral("--absolute-git-dir"),
+                          QStringLiteral("--symbolic-full-name"), QStringLiteral("HEAD")});
+    const QStringList lines = head.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() < 2)
+        throw EngineError::notARepo(head.standardError.trimmed());
+    m_layout = Layout{lines[1], lines[0], {}};
+    if (head.exitCode != 0)
+        throw EngineError::tooFewCommits(); // no commit yet
     LoadedPlan loaded;
-    loaded.branch = m_runner
-                        .runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("--short"),
-                                  QStringLiteral("-q"), QStringLiteral("HEAD")})
-                        .standardOutput.trimmed();
+    const QString headRef = lines.value(2);
+    if (headRef.startsWith(QLatin1String("refs/heads/")))
+        loaded.branch = headRef.mid(11);
+    loaded.operationInProgress = operationInProgress();
+
+    const auto readLog = [&](const QStringList& selection, const QString& failure) {
+        QStringList args{QStringLiteral("log"), QStringLiteral("--no-merges"), logDateFormat,
+                         logPrettyFormat};
+        args << GitFormat::logOptions() << selection;
+        const GitRunner::Result log = m_runner.runImpl(args);
+        if (log.exitCode != 0)
+            throw EngineError::gitFailed(failure + log.standardError);
+        return parseLog(log.standardOutput);
+    };
 
     if (customBase) {
         const QString range = *customBase + QStringLiteral("..HEAD");
-        const GitRunner::Result log =
-            m_runner.runImpl({QStringLiteral("log"), QStringLiteral("--no-merges"), logDateFormat,
-                              logPrettyFormat, range});
-        if (log.exitCode != 0)
-            throw EngineError::gitFailed(QStringLiteral("git log ") + range + QStringLiteral(": ") +
-                                         log.standardError);
-        const QList<Commit> commits = parseLog(log.standardOutput);
+        const QList<Commit> commits =
+            readLog({range}, QStringLiteral("git log ") + range + QStringLiteral(": "));
         if (commits.isEmpty())
             throw EngineError::tooFewCommits();
         loaded.plan = planOf(commits.cbegin(), commits.cend());
         loaded.base = *customBase;
         loaded.chopableTotal = commits.size();
-        return loaded;
+    } else {
+        const qint64 chopable =
+            parseCount(m_runner
+                           .runImpl({QStringLiteral("rev-list"), QStringLiteral("--count"),
+                                     QStringLiteral("--no-merges"), QStringLiteral("HEAD")})
+                           .standardOutput.trimmed()) -
+            1;
+        if (chopable < 0 || depth < 0)
+            throw EngineError::tooFewCommits();
+        const qint64 n = std::min(depth, chopable);
+        if (n == 0)
+            throw EngineError::tooFewCommits();
+        const QList<Commit> commits =
+            readLog({QStringLiteral("-%1").arg(n + 1)}, QStringLiteral("git log: "));
+        if (commits.size() < 2)
+            throw EngineError::tooFewCommits();
+        loaded.base = commits.first().fullHash;
+        loaded.plan = planOf(commits.cbegin() + 1, commits.cend());
+        loaded.chopableTotal = chopable;
     }
-
-    const qint64 chopable =
-        parseCount(m_runner
-                       .runImpl({QStringLiteral("rev-list"), QStringLiteral("--count"),
-                                 QStringLiteral("--no-merges"), QStringLiteral("HEAD")})
-                       .standardOutput.trimmed()) -
-        1;
-    if (chopable < 0 || depth < 0)
-        throw EngineError::tooFewCommits();
-    const qint64 n = std::min(depth, chopable);
-    if (n == 0)
-        throw EngineError::tooFewCommits();
-
-    const GitRunner::Result log =
-        m_runner.runImpl({QStringLiteral("log"), QStringLiteral("-%1").arg(n + 1),
-                          QStringLiteral("--no-merges"), logDateFormat, logPrettyFormat});
-    if (log.exitCode != 0)
-        throw EngineError::gitFailed(QStringLiteral("git log: ") + log.standardError);
-    const QList<Commit> commits = parseLog(log.standardOutput);
-    if (commits.size() < 2)
-        throw EngineError::tooFewCommits();
-    loaded.base = commits.first().fullHash;
-    loaded.plan = planOf(commits.cbegin() + 1, commits.cend());
-    loaded.chopableTotal = chopable;
+    loaded.movingBranches = branchesMovingWith(loaded.plan);
     return loaded;
 }
 
 QString RebaseEngine::diff(const QString& hash) const {
-    return m_runner
-        .runImpl({QStringLiteral("show"), QStringLiteral("--stat"), QStringLiteral("--patch"),
-                  QStringLiteral("--no-color"), hash})
-        .standardOutput;
+    return GitText::forDisplay(commitPatch(hash, true));
 }
+
+QString RebaseEngine::commitPatch(const QString& hash, bool stat) const {
+    return m_runner.runImpl(GitFormat::showCommit(hash, stat)).standardOutput;
+}
+
+QString RebaseEngine::message(const QString& hash) const {
+    QStringList args{QStringLiteral("log"), QStringLiteral("-1"),
+                     QStringLiteral("--pretty=format:%B")};
+    args << GitFormat::logOptions() << hash;
+    const GitRunner::Result result = m_runner.runImpl(args);
+    return result.exitCode == 0 ? result.standardOutput : QString();
+}
+
+namespace {
+QStringList hunkCountArgs(const QString& hash) {
+    // With --stdin git names each commit before its patch; that line is what splits the counts.
+    QStringList args{QStringLiteral("diff-tree"), QStringLiteral("-p"), QStringLiteral("--root")};
+    args << GitFormat::diffOptions();
+    if (hash.isEmpty())
+        args << QStringLiteral("--stdin");
+    else
+        args << QStringLiteral("--no-commit-id") << hash;
+    return args;
+}
+
+bool isHunkHeader(QByteArrayView line) {
+    return line.startsWith("@@ ");
+}
+} // namespace
 
 int RebaseEngine::hunkCount(const QString& hash) const {
     try {
-        const GitRunner::Result result = m_runner.runImpl(
-            {QStringLiteral("diff-tree"), QStringLiteral("--no-commit-id"), QStringLiteral("-p"),
-             QStringLiteral("--no-color"), QStringLiteral("--root"), hash});
+        const GitRunner::RawResult result = m_runner.runRaw(hunkCountArgs(hash));
         if (result.exitCode != 0)
             return 0;
-        int count = 0;
-        for (QStringView line : QStringView(result.standardOutput).split(u'\n')) {
-            if (line.startsWith(u"@@ "))
-                ++count;
-        }
-        return count;
+        const QByteArray& output = result.standardOutput;
+        return int(output.count("\n@@ ") + (isHunkHeader(output) ? 1 : 0));
     } catch (const GitLaunchError&) {
         return 0;
     }
@@ -142,21 +171,27 @@ QHash<QString, int> RebaseEngine::hunkCounts(const QStringList& hashes) const {
     if (hashes.isEmpty())
         return counts;
     try {
-        // git prints each commit's hash on a line of its own before its patch; unknown
-        // hashes print nothing and merges show no patch, so both stay at 0.
-        const GitRunner::Result result = m_runner.runImpl(
-            {QStringLiteral("diff-tree"), QStringLiteral("--stdin"), QStringLiteral("-p"),
-             QStringLiteral("--no-color"), QStringLiteral("--root")},
-            {}, hashes.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        // Counted on the bytes, commit by commit: git prints each commit's hash on a line of
+        // its own before its patch; unknown hashes print nothing and merges show no patch, so
+        // both stay at 0. Whatever a commit's content is, it touches only its own count.
+        const GitRunner::RawResult result =
+            m_runner.runRaw(hunkCountArgs({}), {}, hashes.join(QLatin1Char('\n')).toUtf8() + '\n');
         if (result.exitCode != 0)
             return counts;
         int* current = nullptr;
-        for (QStringView line : QStringView(result.standardOutput).split(u'\n')) {
-            if (line.startsWith(u"@@ ")) {
+        const QByteArrayView output(result.standardOutput);
+        for (qsizetype start = 0; start < output.size();) {
+            qsizetype end = output.indexOf('\n', start);
+            if (end < 0)
+                end = output.size();
+            const QByteArrayView line = output.sliced(start, end - start);
+            start = end + 1;
+            if (isHunkHeader(line)) {
                 if (current)
                     ++*current;
-            } else if (line.size() >= 40 && line.size() <= 64 && line[0].isLetterOrNumber()) {
-                if (auto it = counts.find(line.toString()); it != counts.end()) {
+            } else if (line.size() >= 40 && line.size() <= 64 &&
+                       QChar::isLetterOrNumber(uchar(line[0]))) {
+                if (auto it = counts.find(QString::fromLatin1(line)); it != counts.end()) {
                     current = &it.value();
                     *current = 0; // a hash asked for twice is printed twice
                 }

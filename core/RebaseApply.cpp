@@ -1,35 +1,136 @@
+#include "AtomicFile.h"
 #include "EngineError.h"
+#include "GitFormat.h"
+#include "GitText.h"
 #include "RebaseEngine.h"
 #include "RewriteJournal.h"
+#include "ShellQuote.h"
 
 #include <QDir>
-#include <QSaveFile>
-#include <QUuid>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
-QString newUuid() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-void writeTextFile(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw FileSystemError(
-            QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
-}
-
 QString rebaseNotStartedLine(const QString& operation) {
     return QStringLiteral("Another git operation is in progress in this repository (%1). "
                           "Finish or abort it with git first; Tavrick leaves it as it is.")
         .arg(operation);
 }
+
+bool isFolded(Verb verb) {
+    return verb == Verb::Squash || verb == Verb::Fixup;
+}
+
+// The rows that fold into row `head` (squash and fixup rows below it, passing over drops), in
+// order; the same rows PlanInspector counts.
+QList<qsizetype> foldedInto(const QList<PlanItem>& plan, qsizetype head) {
+    QList<qsizetype> rows;
+    for (qsizetype i = head + 1; i < plan.size(); ++i) {
+        if (plan[i].verb == Verb::Drop)
+            continue;
+        if (!isFolded(plan[i].verb))
+            break;
+        rows.append(i);
+    }
+    return rows;
+}
+
+// git's whitespace clean-up of a message: no trailing blanks, no runs of empty lines, none at
+// either end, one final newline.
+QString stripSpace(const QString& message, const std::optional<QChar>& comment) {
+    QStringList kept;
+    bool pendingBlank = false;
+    for (const QString& raw : message.split(QLatin1Char('\n'))) {
+        if (comment && raw.startsWith(*comment))
+            continue;
+        qsizetype end = raw.size();
+        while (end > 0 && raw[end - 1].isSpace())
+            --end;
+        const QString line = raw.left(end);
+        if (line.isEmpty()) {
+            pendingBlank = !kept.isEmpty();
+            continue;
+        }
+        if (pendingBlank)
+            kept.append(QString());
+        pendingBlank = false;
+        kept.append(line);
+    }
+    return kept.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// One message of a squash as git would take it in, cleaned up as the user's commit.cleanup
+// asks; git's own comment block is never part of it.
+QString cleanedUp(const QString& message, const QString& cleanup, const QString& commentChar) {
+    if (cleanup == QLatin1String("verbatim"))
+        return message;
+    if (cleanup == QLatin1String("whitespace") || cleanup == QLatin1String("scissors"))
+        return stripSpace(message, std::nullopt);
+    // "strip" (also git's default when a message is edited): with core.commentChar=auto git
+    // picks a character no line starts with, so nothing of the messages is a comment.
+    if (commentChar.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0)
+        return stripSpace(message, std::nullopt);
+    return stripSpace(message, commentChar.isEmpty() ? QChar(u'#') : commentChar[0]);
+}
+
+QString joinedMessages(const QStringList& parts) {
+    QStringList trimmed;
+    for (QString part : parts) {
+        while (part.endsWith(QLatin1Char('\n')))
+            part.chop(1);
+        if (!part.isEmpty())
+            trimmed.append(part);
+    }
+    return trimmed.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
+}
+
+// Adds commit.cleanup=verbatim to what git gets from `-c` options: the helper writes every
+// message git asks for exactly as it must be committed, so git must not clean it again.
+QString verbatimCleanupParameter() {
+    const QString inherited = qEnvironmentVariable("GIT_CONFIG_PARAMETERS");
+    const QString ours = QStringLiteral("'commit.cleanup=verbatim'");
+    return inherited.isEmpty() ? ours : inherited + QLatin1Char(' ') + ours;
+}
 } // namespace
 
-QString RebaseEngine::todoText(const QList<PlanItem>& plan) {
+QString RebaseEngine::todoLine(const PlanItem& item) {
+    return verbText(item.verb) + QLatin1Char(' ') + item.commit.fullHash + QLatin1Char(' ') +
+           item.commit.subject;
+}
+
+namespace {
+// A reword without a usable new message keeps the old one: git is told to pick it, so it
+// never opens an editor on a message nobody prepared.
+PlanItem asRun(PlanItem item) {
+    if (item.verb == Verb::Reword && (!item.newMessage || item.newMessage->trimmed().isEmpty()))
+        item.verb = Verb::Pick;
+    return item;
+}
+} // namespace
+
+QString RebaseEngine::todoText(const QList<PlanItem>& plan,
+                               const QMap<QString, QStringList>& branchesAt) {
+    // A branch on a row moves to where that row ends up: after everything that folds into
+    // the row's commit, so it never points at a commit the squash replaces.
+    QList<QStringList> updatesAfter(plan.size());
+    qsizetype chainEnd = -1;
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        if (plan[i].verb != Verb::Drop && !isFolded(plan[i].verb)) {
+            const QList<qsizetype> folded = foldedInto(plan, i);
+            chainEnd = folded.isEmpty() ? i : folded.last();
+        }
+        const bool inChain = isFolded(plan[i].verb) && chainEnd >= i;
+        const qsizetype at = plan[i].verb == Verb::Drop || !inChain ? i : chainEnd;
+        const qsizetype target =
+            plan[i].verb != Verb::Drop && !isFolded(plan[i].verb) ? chainEnd : at;
+        updatesAfter[target] += branchesAt.value(plan[i].commit.fullHash);
+    }
     QString text;
-    for (const PlanItem& item : plan)
-        text += verbText(item.verb) + QLatin1Char(' ') + item.commit.fullHash + QLatin1Char(' ') +
-                item.commit.subject + QLatin1Char('\n');
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        text += todoLine(asRun(plan[i])) + QLatin1Char('\n');
+        for (const QString& branch : updatesAfter[i])
+            text += QStringLiteral("update-ref refs/heads/") + branch + QLatin1Char('\n');
+    }
     return text.isEmpty() ? QStringLiteral("\n") : text;
 }
 
@@ -38,9 +139,9 @@ QString RebaseEngine::rewordHelperScript() {
         "#!/bin/bash\n"
         "# git runs this as its message editor, with the message file as the only argument.\n"
         "# The row git is working on is the last line of the rebase's done file.\n"
-        "# If a new message was prepared for that commit, it is copied over git's file.\n"
-        "# Otherwise nothing happens and git keeps its message as it is\n"
-        "# (the combined message of a squash, or a commit that was not reworded).\n"
+        "# If a message was prepared for that row (a reword, or the end of a squash), it is\n"
+        "# copied over git's file. Otherwise git's message stays, less git's own comment\n"
+        "# lines: the rebase runs with commit.cleanup=verbatim, so nothing else strips them.\n"
         "msgfile=\"$1\"\n"
         "[ -n \"$msgfile\" ] || exit 0\n"
         "gitdir=$(git rev-parse --git-dir 2>/dev/null || echo .git)\n"
@@ -48,16 +149,30 @@ QString RebaseEngine::rewordHelperScript() {
         "[ -f \"$done\" ] || exit 0\n"
         "sha=$(awk 'NF { last=$2 } END { print last }' \"$done\")\n"
         "[ -n \"$sha\" ] || exit 0\n"
-        "[ -n \"$TAVRICK_REWORD_DIR\" ] || exit 0\n"
         "src=\"$TAVRICK_REWORD_DIR/$sha\"\n"
-        "[ -f \"$src\" ] || exit 0\n"
-        "cp \"$src\" \"$msgfile\"");
+        "if [ -f \"$src\" ]; then cp \"$src\" \"$msgfile\"; exit 0; fi\n"
+        "git stripspace --strip-comments <\"$msgfile\" >\"$msgfile.tavrick\" &&\n"
+        "    mv \"$msgfile.tavrick\" \"$msgfile\"");
 }
 
-QString RebaseEngine::shellQuoted(const QString& text) {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+std::optional<QString> RebaseEngine::planProblem(const QList<PlanItem>& plan) {
+    for (const PlanItem& item : plan) {
+        if (item.verb == Verb::Drop)
+            continue;
+        if (isFolded(item.verb))
+            return QStringLiteral("“%1” is set to %2, but no commit above it is kept to fold it "
+                                  "into. Pick it, or move it below another commit.")
+                .arg(item.commit.subject, verbText(item.verb));
+        break;
+    }
+    return std::nullopt;
+}
+
+void RebaseEngine::abortQuietly() const {
+    try {
+        m_runner.uncancellable().runImpl({QStringLiteral("rebase"), QStringLiteral("--abort")});
+    } catch (const GitLaunchError&) {
+    }
 }
 
 QString RebaseEngine::createBackupRef(const QString& summary) const {
@@ -69,74 +184,212 @@ QString RebaseEngine::createBackupRef(const QString& summary) const {
                                         RewriteJournal::backupNote(branch, summary));
 }
 
+RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig() const {
+    RewriteConfig config;
+    const GitRunner::Result result = m_runner.runImpl(
+        {QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--get-regexp"),
+         QStringLiteral("^(rebase\\.updaterefs|commit\\.cleanup|core\\.commentchar)$")});
+    // Each entry is "key\nvalue\0"; the last one of a key wins, as for git.
+    for (const QString& entry : result.standardOutput.split(QChar(0), Qt::SkipEmptyParts)) {
+        const QString key = entry.section(QLatin1Char('\n'), 0, 0);
+        const QString value = entry.section(QLatin1Char('\n'), 1);
+        if (key == QLatin1String("rebase.updaterefs")) {
+            const QString flag = value.trimmed().toLower();
+            config.updateRefs = flag.isEmpty() || flag == QLatin1String("true") ||
+                                flag == QLatin1String("yes") || flag == QLatin1String("on") ||
+                                (flag.toInt() != 0);
+        } else if (key == QLatin1String("commit.cleanup")) {
+            config.cleanup = value.trimmed().toLower();
+        } else if (key == QLatin1String("core.commentchar")) {
+            config.commentChar = value;
+        }
+    }
+    return config;
+}
+
+QMap<QString, QStringList> RebaseEngine::branchesMovingWith(const QList<PlanItem>& plan) const {
+    return branchesMovingWith(plan, rewriteConfig());
+}
+
+QMap<QString, QStringList> RebaseEngine::branchesMovingWith(const QList<PlanItem>& plan,
+                                                            const RewriteConfig& config) const {
+    QMap<QString, QStringList> moving;
+    if (!config.updateRefs || plan.isEmpty())
+        return moving;
+    QSet<QString> rows;
+    for (const PlanItem& item : plan)
+        rows.insert(item.commit.fullHash);
+    const GitRunner::Result refs = m_runner.runImpl(
+        {QStringLiteral("for-each-ref"),
+         QStringLiteral("--format=%(HEAD)%00%(objectname)%00%(worktreepath)%00%(refname)"),
+         QStringLiteral("refs/heads/")});
+    for (const QString& line : refs.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QChar(0));
+        if (fields.size() != 4 || !rows.contains(fields[1]))
+            continue;
+        // The branch being rewritten, and branches checked out elsewhere, are not ours to move
+        // (git leaves them out of its own list too).
+        if (fields[0] == QLatin1String("*") || !fields[2].isEmpty())
+            continue;
+        moving[fields[1]].append(fields[3].mid(QStringLiteral("refs/heads/").size()));
+    }
+    return moving;
+}
+
+QMap<QString, QString> RebaseEngine::preparedMessages(const QList<PlanItem>& plan,
+                                                      const RewriteConfig& config) const {
+    const auto newMessage = [](const PlanItem& item) -> std::optional<QString> {
+        if (item.verb != Verb::Reword || !item.newMessage)
+            return std::nullopt;
+        const QString message = item.newMessage->trimmed();
+        return message.isEmpty() ? std::nullopt : std::optional<QString>(message + u'\n');
+    };
+
+    QMap<QString, QString> messages;
+    QList<QList<qsizetype>> squashes; // head row, then the rows that fold into it
+    QStringList needed;
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        if (const std::optional<QString> message = newMessage(plan[i]))
+            messages.insert(plan[i].commit.fullHash, *message);
+        if (plan[i].verb == Verb::Drop || isFolded(plan[i].verb))
+            continue;
+        const QList<qsizetype> folded = foldedInto(plan, i);
+        const bool squashed = std::any_of(folded.cbegin(), folded.cend(), [&](qsizetype j) {
+            return plan[j].verb == Verb::Squash;
+        });
+        // A split head's last message is only known once it is split: git's own then stands.
+        if (!squashed || (plan[i].verb == Verb::Edit && plan[i].editPlan &&
+                          !plan[i].editPlan->buckets.isEmpty()))
+            continue;
+        squashes.append(QList<qsizetype>{i} + folded);
+        for (qsizetype row : squashes.last())
+            needed.append(plan[row].commit.fullHash);
+    }
+    if (squashes.isEmpty())
+        return messages;
+
+    // git writes the combined message of a squash with a comment block of its own, which
+    // core.commentChar=auto makes it keep; the message is made here instead.
+    QStringList args{QStringLiteral("log"), QStringLiteral("--no-walk=unsorted"),
+                     QStringLiteral("-z"), QStringLiteral("--format=%H%x00%B")};
+    args << GitFormat::logOptions() << needed;
+    const GitRunner::Result log = m_runner.runImpl(args);
+    const QStringList fields = log.standardOutput.split(QChar(0));
+    QMap<QString, QString> originals;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2)
+        originals.insert(fields[i], fields[i + 1]);
+    for (const QList<qsizetype>& chain : squashes) {
+        // What the user typed stays exactly as typed; the commits' own messages are cleaned.
+        QStringList parts;
+        for (qsizetype row : chain) {
+            const PlanItem& item = plan[row];
+            if (item.verb == Verb::Fixup)
+                continue;
+            const std::optional<QString> typed = newMessage(item);
+            parts.append(typed ? *typed
+                               : cleanedUp(originals.value(item.commit.fullHash), config.cleanup,
+                                           config.commentChar));
+        }
+        messages.insert(plan[chain.last()].commit.fullHash, joinedMessages(parts));
+    }
+    return messages;
+}
+
 RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const QString& base,
                               const QString& summary) const {
+    if (const std::optional<QString> problem = planProblem(plan))
+        throw EngineError::gitFailed(*problem);
+    m_layout.reset(); // read afresh: its HEAD tree is what the result is checked against
     // Someone else's rebase, merge, cherry-pick or revert is theirs to finish or abort.
     if (const std::optional<QString> operation = operationInProgress())
         throw EngineError::gitFailed(rebaseNotStartedLine(*operation));
 
+    const RewriteConfig config = rewriteConfig();
     const QString backupRef = createBackupRef(summary);
-    const QString tempDir = QDir::tempPath();
+
+    // Everything the run writes lives in one private folder, removed when the run ends.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tavrick-XXXXXX"));
+    if (!folder.isValid())
+        throw FileSystemError(QStringLiteral("Could not create a temporary folder: ") +
+                              folder.errorString());
+    folder.setAutoRemove(false);
+    QFile::setPermissions(folder.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     auto active = std::make_shared<ActiveRebase>();
     active->backupRef = backupRef;
-    active->todoFile =
-        tempDir + QStringLiteral("/tavrick-todo-") + newUuid() + QStringLiteral(".txt");
-    writeTextFile(active->todoFile, todoText(plan));
-    active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
-                    QStringLiteral("/bin/cp ") + shellQuoted(active->todoFile)},
-                   {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")},
-                   {QStringLiteral("EDITOR"), QStringLiteral(":")}};
+    active->base = base;
+    active->originalTree = layout().headTree;
+    active->folder = folder.path();
+    active->todoFile = folder.filePath(QStringLiteral("todo.txt"));
+    try {
+        writeFileAtomically(active->todoFile,
+                            GitText::encode(todoText(plan, branchesMovingWith(plan, config))));
+        active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
+                        QStringLiteral("/bin/cp ") + shellQuoted(active->todoFile)},
+                       {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")},
+                       {QStringLiteral("EDITOR"), QStringLiteral(":")},
+                       {QStringLiteral("GIT_CONFIG_PARAMETERS"), verbatimCleanupParameter()}};
 
-    QList<std::pair<QString, QString>> messages;
-    for (const PlanItem& item : plan) {
-        if (item.verb != Verb::Reword || !item.newMessage)
-            continue;
-        const QString message = item.newMessage->trimmed();
-        if (!message.isEmpty())
-            messages.append({item.commit.fullHash, message});
-    }
-    if (!messages.isEmpty()) {
-        const QString rewordDir = tempDir + QStringLiteral("/tavrick-reword-") + newUuid();
-        const QString helper =
-            tempDir + QStringLiteral("/tavrick-reword-editor-") + newUuid() + QStringLiteral(".sh");
+        // git asks for a message at every reword and at the end of every squash; the helper
+        // answers with the one prepared here.
+        active->expectedMessages = preparedMessages(plan, config);
+        const QString rewordDir = folder.filePath(QStringLiteral("messages"));
+        const QString helper = folder.filePath(QStringLiteral("message-editor.sh"));
         active->rewordDir = rewordDir;
         if (!QDir().mkpath(rewordDir))
             throw FileSystemError(QStringLiteral("Could not create %1").arg(rewordDir));
-        for (const auto& [hash, message] : messages)
-            writeTextFile(rewordDir + QLatin1Char('/') + hash, message + QLatin1Char('\n'));
+        for (auto it = active->expectedMessages.cbegin(); it != active->expectedMessages.cend();
+             ++it)
+            writeFileAtomically(rewordDir + QLatin1Char('/') + it.key(), it.value().toUtf8());
         active->rewordHelper = helper;
-        writeTextFile(helper, rewordHelperScript());
+        writeFileAtomically(helper, rewordHelperScript().toUtf8());
         if (!QFile::setPermissions(helper, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                               QFileDevice::ExeOther))
+                                               QFileDevice::ExeOwner))
             throw FileSystemError(QStringLiteral("Could not make %1 executable").arg(helper));
         // git hands its editor to the shell, so the path is quoted like the sequence editor's.
         active->env[QStringLiteral("GIT_EDITOR")] = shellQuoted(helper);
         active->env[QStringLiteral("TAVRICK_REWORD_DIR")] = rewordDir;
+    } catch (...) {
+        active->cleanup();
+        throw;
     }
 
-    const GitRunner::Result started = m_runner.runImpl(
-        {QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("--no-autostash"), base},
-        active->env);
-    active->log += format(started, QStringLiteral("rebase -i"));
+    try {
+        // --empty=ask: a commit that became empty stops, so the loop can name it before it
+        // goes (git would drop it without a word).
+        const GitRunner::Result started = m_runner.runImpl(
+            {QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("--no-autostash"),
+             QStringLiteral("--empty=ask"), base},
+            active->env);
+        active->log += format(started, QStringLiteral("rebase -i"));
 
-    if (started.exitCode != 0 && !isRebaseInProgress()) {
-        // git refused to start (local changes, a hook, a lock, ...) or stopped for good at
-        // once. Only a moved branch is ours to put back; the user's changes stay untouched.
-        const QString head = m_runner.runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})
-                                 .standardOutput.trimmed();
-        const QString backup =
-            m_runner.runImpl({QStringLiteral("rev-parse"), backupRef}).standardOutput.trimmed();
-        const bool moved = head != backup;
-        active->log +=
-            moved ? QStringLiteral(
-                        "\n!! git stopped the rebase; restoring the branch from the backup\n")
-                  : QStringLiteral("\n!! git did not start the rebase; nothing was changed\n");
+        if (started.exitCode != 0 && !isRebaseInProgress()) {
+            // git refused to start (local changes, a hook, a lock, ...) or stopped for good at
+            // once. Only a moved branch is ours to put back; the user's changes stay untouched.
+            const QString head =
+                m_runner.runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})
+                    .standardOutput.trimmed();
+            const QString backup =
+                m_runner.runImpl({QStringLiteral("rev-parse"), backupRef}).standardOutput.trimmed();
+            const bool moved = head != backup;
+            active->log +=
+                moved ? QStringLiteral(
+                            "\n!! git stopped the rebase; restoring the branch from the backup\n")
+                      : QStringLiteral("\n!! git did not start the rebase; nothing was changed\n");
+            active->cleanup();
+            RebaseOutcome outcome;
+            outcome.kind = RebaseOutcome::Kind::Failed;
+            outcome.log = active->log;
+            outcome.backupRef = backupRef;
+            outcome.needsRestore = moved;
+            return {outcome, nullptr};
+        }
+    } catch (const GitCancelled&) {
+        return cancelled(*active);
+    } catch (...) {
         active->cleanup();
-        return {RebaseOutcome{RebaseOutcome::Kind::Failed, {}, active->log, backupRef, moved},
-                nullptr};
+        throw;
     }
     return driveLoop(plan, active);
 }

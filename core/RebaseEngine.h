@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <memory>
@@ -18,6 +19,11 @@ struct LoadedPlan {
     QString base;
     QString branch; // "" when HEAD is detached
     qint64 chopableTotal = 0;
+    // "a rebase", "a merge", ... when git is in the middle of one (found by the first git run).
+    std::optional<QString> operationInProgress;
+    // With rebase.updateRefs: the other branches that point at a row's commit, by its hash;
+    // they move with their commits.
+    QMap<QString, QStringList> movingBranches;
 
     bool operator==(const LoadedPlan&) const = default;
 };
@@ -38,7 +44,13 @@ public:
 
     // History
     LoadedPlan loadPlan(qint64 depth, const std::optional<QString>& customBase) const;
+    // The commit's header, stat and patch, for the eye (bytes that are not UTF-8 shown as
+    // U+FFFD).
     QString diff(const QString& hash) const;
+    // The same text with every byte kept (GitText), for parsing hunks.
+    QString commitPatch(const QString& hash, bool stat = false) const;
+    // The commit's full message in UTF-8; "" when git cannot tell.
+    QString message(const QString& hash) const;
     int hunkCount(const QString& hash) const;
     // The same counts for many commits from one git process.
     QHash<QString, int> hunkCounts(const QStringList& hashes) const;
@@ -51,10 +63,20 @@ public:
                     const QString& summary = {}) const;
     RebaseRun driveLoop(const QList<PlanItem>& plan,
                         const std::shared_ptr<ActiveRebase>& active) const;
-    QString runSplit(const EditPlan& plan, const QString& originalSubject) const;
-    static QString todoText(const QList<PlanItem>& plan);
+    // Splits the commit git stopped at; `madeSubjects` gets the subject of every commit made.
+    QString runSplit(const EditPlan& plan, const QString& originalSubject,
+                     QStringList* madeSubjects = nullptr) const;
+    static QString todoLine(const PlanItem& item);
+    static QString todoText(const QList<PlanItem>& plan,
+                            const QMap<QString, QStringList>& branchesAt = {});
     static QString rewordHelperScript();
-    static QString shellQuoted(const QString& text);
+    // Why git could not carry out this plan, before anything is touched; none when it can.
+    static std::optional<QString> planProblem(const QList<PlanItem>& plan);
+    // With rebase.updateRefs set, the other local branches that point at the plan's commits
+    // (not checked out anywhere), by commit hash.
+    QMap<QString, QStringList> branchesMovingWith(const QList<PlanItem>& plan) const;
+    // "rebase --abort", whatever happens; never cancelled.
+    void abortQuietly() const;
 
     // Conflicts and recovery
     bool isRebaseInProgress() const;
@@ -74,12 +96,29 @@ private:
     struct Layout {
         QString gitDir;   // absolute; a linked worktree or submodule has its own
         QString topLevel; // absolute working-tree root
+        QString headTree; // HEAD's tree when the layout was read; "" when not asked for
     };
     const Layout& layout() const;
     QString gitPath(const QString& relative) const;
     QString createBackupRef(const QString& summary) const;
-    RebaseOutcome finish(ActiveRebase& active) const;
+    struct RewriteConfig {
+        bool updateRefs = false;
+        QString cleanup;     // commit.cleanup, lower case; "" when unset
+        QString commentChar; // core.commentChar; "" when unset
+    };
+    RewriteConfig rewriteConfig() const;
+    QMap<QString, QStringList> branchesMovingWith(const QList<PlanItem>& plan,
+                                                  const RewriteConfig& config) const;
+    QMap<QString, QString> preparedMessages(const QList<PlanItem>& plan,
+                                            const RewriteConfig& config) const;
+    RebaseRun drive(const QList<PlanItem>& plan, const std::shared_ptr<ActiveRebase>& active) const;
+    RebaseRun cancelled(ActiveRebase& active) const;
+    RebaseOutcome finish(const QList<PlanItem>& plan, ActiveRebase& active) const;
+    QStringList verify(const QList<PlanItem>& plan, const ActiveRebase& active) const;
     bool stoppedOnEmptyPick() const;
+    bool stoppedForEdit() const;
+    QString attemptedCommit() const; // REBASE_HEAD, "" when there is none
+    QString splitAt(const PlanItem& row, ActiveRebase& active) const;
 
     GitRunner m_runner;
     mutable std::optional<Layout> m_layout;

@@ -14,6 +14,12 @@ struct RebaseOutcome {
     // Failed after changing the branch or working tree: the caller puts them back from the
     // backup ref. False when git refused to start, so that nothing of the user's is reset.
     bool needsRestore = false;
+    // The user stopped the run; it is rolled back like a failure.
+    bool cancelled = false;
+    // Rows git left out because their changes were already there ("abc1234 Subject").
+    QStringList droppedAsEmpty;
+    // Where the finished history differs from the plan; a success with any is not plain.
+    QStringList differences;
 
     bool operator==(const RebaseOutcome&) const = default;
 };

@@ -1,11 +1,11 @@
+#include "AtomicFile.h"
+#include "GitText.h"
 #include "RebaseEngine.h"
 #include "TextTrim.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace {
 const QString todoPath = QStringLiteral("rebase-merge/git-rebase-todo");
@@ -48,20 +48,12 @@ std::optional<PlanItem> parseTodoLine(QStringView rawLine) {
     return PlanItem{commit, *verb, std::nullopt, std::nullopt};
 }
 
-QString todoLine(const PlanItem& item) {
-    return verbText(item.verb) + QLatin1Char(' ') + item.commit.fullHash + QLatin1Char(' ') +
-           item.commit.subject;
-}
-
-std::optional<QString> readUtf8File(const QString& path) {
+// git's files keep whatever bytes the commits had; read them without losing any.
+std::optional<QString> readGitFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(file.readAll());
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return GitText::decode(file.readAll());
 }
 } // namespace
 
@@ -70,10 +62,10 @@ const RebaseEngine::Layout& RebaseEngine::layout() const {
         const QStringList lines =
             m_runner
                 .runImpl({QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir"),
-                          QStringLiteral("--show-toplevel")})
+                          QStringLiteral("--show-toplevel"), QStringLiteral("HEAD^{tree}")})
                 .standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         m_layout = Layout{lines.value(0, m_runner.cwd() + QStringLiteral("/.git")),
-                          lines.value(1, m_runner.cwd())};
+                          lines.value(1, m_runner.cwd()), lines.value(2)};
     }
     return *m_layout;
 }
@@ -147,14 +139,14 @@ void RebaseEngine::stageResolvedFiles() const {
 
 std::optional<QString> RebaseEngine::readStoppedSha() const {
     const std::optional<QString> text =
-        readUtf8File(gitPath(QStringLiteral("rebase-merge/stopped-sha")));
+        readGitFile(gitPath(QStringLiteral("rebase-merge/stopped-sha")));
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
     return text->trimmed();
 }
 
 std::optional<QList<PlanItem>> RebaseEngine::readRemainingTodo() const {
-    const std::optional<QString> text = readUtf8File(gitPath(todoPath));
+    const std::optional<QString> text = readGitFile(gitPath(todoPath));
     if (!text)
         return std::nullopt;
     QList<PlanItem> items;
@@ -174,7 +166,7 @@ void RebaseEngine::writeRemainingTodo(const QList<PlanItem>& items) const {
         named.insert(item.commit.fullHash);
 
     QStringList lines;
-    if (const std::optional<QString> current = readUtf8File(gitPath(todoPath))) {
+    if (const std::optional<QString> current = readGitFile(gitPath(todoPath))) {
         lines = current->split(QLatin1Char('\n'));
         if (lines.last().isEmpty())
             lines.removeLast();
@@ -191,19 +183,15 @@ void RebaseEngine::writeRemainingTodo(const QList<PlanItem>& items) const {
         qsizetype slot = 0;
         for (const PlanItem& item : items) {
             if (present.contains(item.commit.fullHash) && slot < commitLines.size())
-                lines[commitLines[slot++]] = todoLine(item);
+                lines[commitLines[slot++]] = RebaseEngine::todoLine(item);
         }
     } else {
         for (const PlanItem& item : items)
-            lines.append(todoLine(item));
+            lines.append(RebaseEngine::todoLine(item));
     }
 
-    QSaveFile file(gitPath(todoPath));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 ||
-        !file.commit())
-        throw FileSystemError(
-            QStringLiteral("Could not write %1: %2").arg(file.fileName(), file.errorString()));
+    writeFileAtomically(gitPath(todoPath),
+                        GitText::encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
 }
 
 void RebaseEngine::restore(const QString& ref) const {
@@ -212,10 +200,7 @@ void RebaseEngine::restore(const QString& ref) const {
 }
 
 RebaseOutcome RebaseEngine::abortConflict(ActiveRebase& active) const {
-    try {
-        m_runner.runImpl({QStringLiteral("rebase"), QStringLiteral("--abort")});
-    } catch (const GitLaunchError&) {
-    }
+    abortQuietly();
     try {
         restore(active.backupRef);
     } catch (const GitLaunchError&) {
@@ -223,5 +208,9 @@ RebaseOutcome RebaseEngine::abortConflict(ActiveRebase& active) const {
     active.log += QStringLiteral("\nAborted by user.\n");
     const QString log = active.log;
     active.cleanup();
-    return RebaseOutcome{RebaseOutcome::Kind::Failed, {}, log, active.backupRef, false};
+    RebaseOutcome outcome;
+    outcome.kind = RebaseOutcome::Kind::Failed;
+    outcome.log = log;
+    outcome.backupRef = active.backupRef;
+    return outcome;
 }

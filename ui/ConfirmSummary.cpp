@@ -98,7 +98,8 @@ QString ConfirmSummary::backupNoticeHtml() {
 }
 
 ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool reordered,
-                                               const QString& branch) {
+                                               const QString& branch,
+                                               const QMap<QString, QStringList>& movingBranches) {
     qsizetype drops = 0;
     qsizetype squashes = 0;
     qsizetype fixups = 0;
@@ -143,6 +144,16 @@ ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool
         texts.bullets.append(
             counted(splits, QStringLiteral(" will be split."), QStringLiteral("s will be split.")));
 
+    QStringList moving;
+    for (const PlanItem& item : plan)
+        moving += movingBranches.value(item.commit.fullHash);
+    if (!moving.isEmpty())
+        texts.bullets.append(
+            (moving.size() == 1 ? QStringLiteral("Branch ") : QStringLiteral("Branches ")) +
+            moving.join(QStringLiteral(", ")) +
+            QStringLiteral(" will move with the rewritten commits "
+                           "(rebase.updateRefs)."));
+
     texts.resultingCount =
         static_cast<int>(plan.size() - drops - squashes - fixups + addedBySplits);
     texts.title = QStringLiteral("Apply rebase to ") +
@@ -159,9 +170,9 @@ ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool
 }
 
 void ConfirmSummary::refresh() {
-    const Texts texts =
-        m_session ? textsFor(m_session->plan(), m_session->isReordered(), m_session->branch())
-                  : textsFor({}, false, {});
+    const Texts texts = m_session ? textsFor(m_session->plan(), m_session->isReordered(),
+                                             m_session->branch(), m_session->movingBranches())
+                                  : textsFor({}, false, {});
     if (m_texts == texts)
         return;
     m_texts = texts;

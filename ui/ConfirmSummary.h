@@ -77,8 +77,10 @@ public:
     static QString backupNoticeHtml();
     ConfirmPreviewModel* preview() { return &m_preview; }
 
-    // `branch` empty means a detached HEAD.
-    static Texts textsFor(const QList<PlanItem>& plan, bool reordered, const QString& branch);
+    // `branch` empty means a detached HEAD; `movingBranches` are the other branches on the
+    // plan's commits that move with them (rebase.updateRefs), by commit hash.
+    static Texts textsFor(const QList<PlanItem>& plan, bool reordered, const QString& branch,
+                          const QMap<QString, QStringList>& movingBranches = {});
 
 signals:
     void sessionChanged();

@@ -6,14 +6,26 @@ bool ResultTexts::succeeded(const QString& kind) {
     return kind == QLatin1String("success");
 }
 
-QString ResultTexts::title(const QString& kind) {
+QString ResultTexts::title(const QString& kind, const QStringList& differences) {
     if (succeeded(kind))
-        return QStringLiteral("Rebase complete");
+        return differences.isEmpty() ? QStringLiteral("Rebase complete")
+                                     : QStringLiteral("Rebase finished, but not as planned");
+    if (kind == QLatin1String("cancelled"))
+        return QStringLiteral("Rebase cancelled — rolled back");
     return kind == QLatin1String("refused") ? QStringLiteral("Rebase didn't start")
                                             : QStringLiteral("Rebase failed — rolled back");
 }
 
-QString ResultTexts::explanation(const QString& kind) {
+QString ResultTexts::explanation(const QString& kind, const QStringList& differences) {
+    if (succeeded(kind) && !differences.isEmpty())
+        return QStringLiteral("git finished, but the new history differs from the plan: ") +
+               differences.join(QLatin1Char(' ')) +
+               QStringLiteral(" The original tip is kept at the backup ref below; restore it "
+                              "if this is not what you want.");
+    if (kind == QLatin1String("cancelled"))
+        return QStringLiteral("You cancelled the rebase. Tavrick stopped git and reset HEAD back "
+                              "to the backup ref — your branch is in the same state as before "
+                              "you hit Apply.");
     if (succeeded(kind))
         return QStringLiteral("Your branch was rewritten in place. The original tip is "
                               "preserved at the backup ref below in case you need to roll back.");
@@ -36,4 +48,13 @@ QString ResultTexts::restoreHintHtml(const QString& backupRef) {
         return {};
     return InlineMarkup::toHtml(QStringLiteral("To restore: `git update-ref HEAD ") + backupRef +
                                 QStringLiteral(" && git reset --hard HEAD`"));
+}
+
+QString ResultTexts::droppedText(const QStringList& droppedAsEmpty) {
+    if (droppedAsEmpty.isEmpty())
+        return {};
+    return (droppedAsEmpty.size() == 1
+                ? QStringLiteral("Left out because its changes were already on the branch: ")
+                : QStringLiteral("Left out because their changes were already on the branch: ")) +
+           droppedAsEmpty.join(QStringLiteral(", ")) + QLatin1Char('.');
 }

@@ -57,12 +57,10 @@ void RewordSheetModel::load(const QString& id) {
     QString original = item->commit.subject;
     if (!m_session->repoPath().isEmpty()) {
         try {
-            const GitRunner::Result result =
-                GitRunner(m_session->repoPath())
-                    .runImpl({QStringLiteral("log"), QStringLiteral("-1"),
-                              QStringLiteral("--pretty=format:%B"), item->commit.fullHash});
-            if (result.exitCode == 0)
-                original = result.standardOutput.trimmed();
+            const QString message =
+                RebaseEngine(GitRunner(m_session->repoPath())).message(item->commit.fullHash);
+            if (!message.isEmpty())
+                original = message.trimmed();
         } catch (const GitLaunchError&) {
         }
     }

@@ -1,5 +1,8 @@
 #include "SplitSheetModel.h"
 
+#include "GitFormat.h"
+#include "GitText.h"
+
 #include "GitRunner.h"
 #include "RebaseSession.h"
 #include "TextTrim.h"
@@ -10,7 +13,7 @@
 namespace {
 // git ends a name that holds spaces with a tab in the "+++ " line; it is not part of the name.
 QString shownPath(const QString& path) {
-    return path.endsWith(u'\t') ? path.chopped(1) : path;
+    return GitText::forDisplay(path.endsWith(u'\t') ? path.chopped(1) : path);
 }
 
 constexpr qsizetype shownHeaderLength = 64;
@@ -276,19 +279,21 @@ void SplitSheetModel::loadIfNeeded() {
 
 SplitSheetModel::LoadResult SplitSheetModel::readDiff(const QString& repoPath,
                                                       const QString& hash) {
-    GitRunner::Result shown;
+    QString patch;
     try {
-        shown = GitRunner(repoPath).runImpl({QStringLiteral("show"), QStringLiteral("--patch"),
-                                             QStringLiteral("--no-color"), hash});
+        // The engine's own reading of the commit, so the hunk ids are the ones the split finds.
+        const GitRunner::Result shown =
+            GitRunner(repoPath).runImpl(GitFormat::showCommit(hash, false));
+        if (shown.exitCode != 0)
+            return {shown.standardError, {}, {}};
+        patch = shown.standardOutput;
     } catch (const GitLaunchError& error) {
         return {error.description(), {}, {}};
     }
-    if (shown.exitCode != 0)
-        return {shown.standardError, {}, {}};
 
     LoadResult result;
     QSet<QString> ids;
-    for (const DiffFile& file : HunkParser::parse(shown.standardOutput).files) {
+    for (const DiffFile& file : HunkParser::parse(patch).files) {
         if (file.isBinary)
             result.rows.append({-1, shownPath(file.path)});
         for (const Hunk& hunk : file.hunks) {

@@ -1,6 +1,7 @@
 #include "DesktopServices.h"
 #include "GitPath.h"
 #include "Preferences.h"
+#include "ShellQuote.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -424,7 +425,7 @@ private slots:
             << Preferences::ShellCommand << QString() << QStringLiteral(" \tsubl\t ") << file
             << QList<QUrl>()
             << QList<QStringList>{
-                   {shell, login, sh, QStringLiteral("subl ") + EditorCommand::shellQuoted(file)}};
+                   {shell, login, sh, QStringLiteral("subl ") + shellQuoted(file)}};
         QTest::newRow("command: empty") << Preferences::ShellCommand << QString() << QString()
                                         << file << systemOpen << QList<QStringList>();
         QTest::newRow("command: only spaces")

@@ -396,6 +396,60 @@ private slots:
         QCOMPARE(repo.head(), head);
         QVERIFY(QFile::exists(repo.path() + QStringLiteral("/.git/MERGE_HEAD")));
     }
+    // Cancel from the window stops git (and the hook it runs) and puts the branch back.
+    void cancelRollsBackToTheBackup() {
+        GitRepoFixture repo;
+        repo.commitSeries(4);
+        const QString before = repo.head();
+        // The reword's hook would hold the apply for ten minutes.
+        repo.write(QStringLiteral(".git/hooks/commit-msg"), "#!/bin/sh\nsleep 600\n");
+        QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/commit-msg"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        RebaseSession session;
+        session.load(repo.path());
+        session.movePlanItems({0}, 3);
+        session.saveReword(session.plan()[0].commit.fullHash, QStringLiteral("Reworded"),
+                           session.plan()[0].commit.subject);
+        session.cancelOperation(); // nothing runs: nothing to cancel
+        QVERIFY(!session.isCancelling());
+        session.apply();
+        QVERIFY(session.isApplying());
+        QTest::qWait(1500);
+        session.cancelOperation();
+        QVERIFY(session.isCancelling());
+        QVERIFY(waitForOperation(session));
+        QVERIFY(!session.isApplying());
+        QVERIFY(!session.isCancelling());
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("cancelled"));
+        QCOMPARE(session.status(), QStringLiteral("Rebase cancelled. Restored from backup."));
+        QCOMPARE(repo.head(), before);
+        QVERIFY(!RebaseEngine(repo.runner()).isRebaseInProgress());
+        QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+
+        // The next apply is not cancelled by the last one's flag.
+        QFile::remove(repo.path() + QStringLiteral("/.git/hooks/commit-msg"));
+        session.movePlanItems({0}, 3);
+        session.apply();
+        QVERIFY(waitForOperation(session));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+    }
+
+    // A plan git cannot carry out is refused before anything happens.
+    void impossiblePlanIsRefused() {
+        GitRepoFixture repo;
+        repo.commitSeries(4);
+        RebaseSession session;
+        session.load(repo.path());
+        session.setVerb(session.plan()[0].commit.fullHash, Verb::Squash);
+        QSignalSpy applying(&session, &RebaseSession::isApplyingChanged);
+        session.apply();
+        QCOMPARE(applying.count(), 0);
+        QVERIFY2(session.status().startsWith(
+                     QStringLiteral("Apply refused: “Commit 2” is set to squash")),
+                 qPrintable(session.status()));
+        QCOMPARE(repo.git({QStringLiteral("for-each-ref"), QStringLiteral("refs/tavrick-backup/")}),
+                 QString());
+    }
 };
 
 TAVRICK_TEST_MAIN_WITH_APP(QGuiApplication, TestRebaseSession)

@@ -1,6 +1,7 @@
 #include "GitPath.h"
 #include "GitRepoFixture.h"
 #include "GitRunner.h"
+#include "GitText.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <chrono>
+#include <thread>
 
 class TestGitRunner : public QObject {
     Q_OBJECT
@@ -79,16 +83,52 @@ private slots:
         QCOMPARE(result.standardOutput.trimmed(), expectedHash);
     }
 
-    void noInputConnectsNoPipe() {
-        // Without input the child's standard input is ours, not a fresh pipe.
+    // Nothing git starts can wait for a person: no input, no terminal, no prompt, no editor.
+    void nothingWaitsForAPerson() {
         GitRepoFixture repo;
-        setCustomGitPath(
-            makeScript(QStringLiteral("show-stdin"), "readlink /proc/self/fd/0\n", true));
-        const GitRunner::Result inherited = repo.runner().runImpl({});
-        QCOMPARE(inherited.standardOutput.trimmed(),
-                 QFile::symLinkTarget(QStringLiteral("/proc/self/fd/0")));
-        const GitRunner::Result piped = repo.runner().runImpl({}, {}, QString());
-        QVERIFY(piped.standardOutput.startsWith(QLatin1String("pipe:")));
+        setCustomGitPath(makeScript(
+            QStringLiteral("ask-someone"),
+            "cat\n"
+            "if [ -t 0 ]; then echo 'stdin is a terminal'; fi\n"
+            "if (: </dev/tty) 2>/dev/null; then echo 'has a terminal'; fi\n"
+            "echo \"prompt=$GIT_TERMINAL_PROMPT locks=$GIT_OPTIONAL_LOCKS editor=$GIT_EDITOR\"\n"
+            "echo \"sequence=$GIT_SEQUENCE_EDITOR pager=$GIT_PAGER\"\n",
+            true));
+        const GitRunner::Result result = repo.runner().runImpl({});
+        QCOMPARE(result.standardOutput, QStringLiteral("prompt=0 locks=0 editor=:\n"
+                                                       "sequence=: pager=cat\n"));
+        // A caller's own editor wins over the default.
+        const GitRunner::Result withEditor =
+            repo.runner().runImpl({}, {{QStringLiteral("GIT_EDITOR"), QStringLiteral("mine")}},
+                                  QStringLiteral("typed\n"));
+        QVERIFY(withEditor.standardOutput.startsWith(QLatin1String("typed\nprompt=0 locks=0 "
+                                                                   "editor=mine\n")));
+    }
+
+    void cancelStopsGitAndWhatItStarted() {
+        GitRepoFixture repo;
+        const QString marker = QDir::tempPath() + QStringLiteral("/child-survived");
+        setCustomGitPath(makeScript(
+            QStringLiteral("slow"),
+            QByteArray("(sleep 3; touch '") + marker.toUtf8() + "') &\nsleep 30\n", true));
+        const CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+        std::thread canceller([cancel] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancel->store(true);
+        });
+        QVERIFY_THROWS_EXCEPTION(GitCancelled, GitRunner(repo.path(), cancel).runImpl({}));
+        canceller.join();
+        // Whatever git started went with it; a cancelled flag refuses the next run at once.
+        QTest::qWait(3500);
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY_THROWS_EXCEPTION(GitCancelled, GitRunner(repo.path(), cancel).runImpl({}));
+        // Putting things back is never cancelled.
+        setCustomGitPath({});
+        QCOMPARE(GitRunner(repo.path(), cancel)
+                     .uncancellable()
+                     .runImpl({QStringLiteral("--version")})
+                     .exitCode,
+                 0);
     }
 
     void largeErrorOutputBeforeOutputDoesNotStall() {
@@ -105,13 +145,38 @@ private slots:
         QCOMPARE(result.standardOutput.size(), 1048576);
     }
 
-    void invalidUtf8GivesEmptyText() {
+    // Every byte git writes survives, whatever it is; only the eye sees U+FFFD.
+    void bytesSurviveTheRoundTrip() {
         GitRepoFixture repo;
         setCustomGitPath(
-            makeScript(QStringLiteral("latin1"), "printf 'caf\\351\\n'\nprintf 'ok' >&2\n", true));
+            makeScript(QStringLiteral("latin1"),
+                       "printf 'caf\\351 \\303\\251 \\355\\240\\200 \\360\\220\\202\\200\\n'\n"
+                       "printf 'ok' >&2\n",
+                       true));
         const GitRunner::Result result = repo.runner().runImpl({});
-        QCOMPARE(result.standardOutput, QString());
+        const QByteArray bytes("caf\xe9 \xc3\xa9 \xed\xa0\x80 \xf0\x90\x82\x80\n");
+        QCOMPARE(GitText::encode(result.standardOutput), bytes);
+        QCOMPARE(GitText::forDisplay(result.standardOutput),
+                 QStringLiteral("caf\uFFFD é \uFFFD\uFFFD\uFFFD ") +
+                     QString::fromUcs4(U"\U00010080") + QStringLiteral("\n"));
         QCOMPARE(result.standardError, QStringLiteral("ok"));
+        QCOMPARE(GitText::decode("plain é"), QStringLiteral("plain é"));
+    }
+
+    // Input reaches git as UTF-8, and bytes read from git go back unchanged.
+    void inputIsWrittenAsGitWroteIt() {
+        GitRepoFixture repo;
+        const auto blob = [&](const std::optional<QString>& input) {
+            return repo.runner()
+                .runImpl({QStringLiteral("hash-object"), QStringLiteral("--stdin")}, {}, input)
+                .standardOutput.trimmed();
+        };
+        repo.write(QStringLiteral("utf8"), "caf\xc3\xa9\n");
+        repo.write(QStringLiteral("latin1"), "caf\xe9\n");
+        QCOMPARE(blob(QStringLiteral("café\n")),
+                 repo.git({QStringLiteral("hash-object"), QStringLiteral("utf8")}).trimmed());
+        QCOMPARE(blob(GitText::decode("caf\xe9\n")),
+                 repo.git({QStringLiteral("hash-object"), QStringLiteral("latin1")}).trimmed());
     }
 
     void launchFailureThrows() {

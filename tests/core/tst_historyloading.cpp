@@ -1,9 +1,11 @@
 #include "EngineError.h"
 #include "GitRepoFixture.h"
+#include "HunkParser.h"
 #include "RebaseEngine.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -202,11 +204,17 @@ private slots:
 
         // One git process for many commits gives the same counts, whatever the commit.
         const QString empty = repo.commit(QStringLiteral("Empty"));
-        const QStringList all = QStringList{root, twoHunks, binary, merge, empty, twoHunks,
-                                            QStringLiteral("0123456789abcdef0123456789abcdef01234567"),
-                                            QStringLiteral("not-a-hash")} +
-                                repo.git({QStringLiteral("rev-list"), QStringLiteral("HEAD")})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList all =
+            QStringList{root,
+                        twoHunks,
+                        binary,
+                        merge,
+                        empty,
+                        twoHunks,
+                        QStringLiteral("0123456789abcdef0123456789abcdef01234567"),
+                        QStringLiteral("not-a-hash")} +
+            repo.git({QStringLiteral("rev-list"), QStringLiteral("HEAD")})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QHash<QString, int> batched = engine.hunkCounts(all);
         QCOMPARE(batched.size(), QSet<QString>(all.cbegin(), all.cend()).size());
         for (const QString& hash : all)
@@ -218,6 +226,69 @@ private slots:
         QVERIFY(diff.contains(QLatin1String("a.txt | 4 ++--")));
         QVERIFY(diff.contains(QLatin1String("\n+ten\n")));
         QCOMPARE(engine.diff(QStringLiteral("no-such-commit")), QString());
+    }
+
+    // Whatever the user's configuration and the repository's bytes, the history loads, every
+    // commit's hunks are counted on their own, the diff pane shows the commit, and the patch
+    // the split sheet parses names the real path with git's a/ b/ sides.
+    void readsGitAsItReallyIs_data() {
+        QTest::addColumn<QStringList>("config"); // key, value, key, value, ...
+        QTest::newRow("plain") << QStringList{};
+        QTest::newRow("Latin-1 messages") << QStringList{"i18n.commitEncoding", "ISO-8859-1"};
+        QTest::newRow("no prefixes") << QStringList{"diff.noprefix", "true"};
+        QTest::newRow("mnemonic prefixes") << QStringList{"diff.mnemonicPrefix", "true"};
+        QTest::newRow("external diff") << QStringList{"diff.external", "echo external"};
+        QTest::newRow("textconv") << QStringList{"diff.upper.textconv", "tr a-z A-Z"};
+        QTest::newRow("colour always") << QStringList{"color.ui", "always"};
+        QTest::newRow("relative diffs") << QStringList{"diff.relative", "true"};
+        QTest::newRow("no context") << QStringList{"diff.context", "0"};
+        QTest::newRow("pretty log")
+            << QStringList{"format.pretty", "oneline", "log.showSignature", "false"};
+    }
+    void readsGitAsItReallyIs() {
+        QFETCH(QStringList, config);
+        GitRepoFixture repo;
+        repo.write(QStringLiteral(".gitattributes"), "*.txt diff=upper\n");
+        repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+        for (qsizetype i = 0; i + 1 < config.size(); i += 2)
+            repo.git({QStringLiteral("config"), config[i], config[i + 1]});
+        repo.write(QStringLiteral("sub/t\u00e9st.txt"), "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+        const QString nonAscii = repo.commit(QStringLiteral("Add t\u00e9st"));
+        repo.write(QStringLiteral("sub/t\u00e9st.txt"), "one\n2\n3\n4\n5\n6\n7\n8\n9\nten\n");
+        const QString twoHunks = repo.commit(QStringLiteral("Two hunks"));
+        repo.write(QStringLiteral("latin1.txt"), "caf\xe9\n");
+        // The message's bytes are Latin-1, as the repository's configuration says.
+        repo.write(QStringLiteral("message"), "Caf\xe9 au lait\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("latin1.txt")});
+        repo.git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-F"),
+                  QStringLiteral("message")});
+        const QString latin1 = repo.head();
+        QFile::remove(repo.path() + QStringLiteral("/message"));
+        repo.commitFile(QStringLiteral("last.txt"), "last\n", QStringLiteral("Last"));
+
+        const RebaseEngine engine(GitRunner(repo.path() + QStringLiteral("/sub")));
+        const LoadedPlan loaded = engine.loadPlan(12, std::nullopt);
+        QCOMPARE(loaded.plan.size(), 4);
+        if (config.contains(QLatin1String("i18n.commitEncoding")))
+            QCOMPARE(loaded.plan[2].commit.subject, QStringLiteral("Caf\u00e9 au lait"));
+
+        const QHash<QString, int> counts = engine.hunkCounts({nonAscii, twoHunks, latin1});
+        QCOMPARE(counts.value(nonAscii), 1);
+        QCOMPARE(counts.value(twoHunks), 2);
+        QCOMPARE(counts.value(latin1), 1);
+        QCOMPARE(engine.hunkCount(twoHunks), 2);
+
+        const QString shown = engine.diff(latin1);
+        QVERIFY2(shown.contains(QStringLiteral("\n+caf\uFFFD\n")), qPrintable(shown));
+        QVERIFY(shown.contains(QLatin1String("latin1.txt | 1 +")));
+
+        const ParsedDiff parsed = HunkParser::parse(engine.commitPatch(twoHunks));
+        QCOMPARE(parsed.files.size(), 1);
+        QCOMPARE(parsed.files[0].path, QStringLiteral("sub/t\u00e9st.txt"));
+        QCOMPARE(parsed.allHunks().size(), 2);
+        QCOMPARE(parsed.allHunks()[0].id(), QStringLiteral("sub/t\u00e9st.txt::-1\n+one"));
+        const QString message = engine.message(latin1);
+        QVERIFY2(message.startsWith(QStringLiteral("Caf")), qPrintable(message));
     }
 
     void timestampString() {

@@ -3,8 +3,10 @@
 #include "GitRepoFixture.h"
 #include "HunkParser.h"
 #include "RebaseEngine.h"
+#include "ShellQuote.h"
 #include "TestEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +66,17 @@ Bucket bucket(const QString& subject, const QStringList& ids) {
     return result;
 }
 
+void writeHook(const GitRepoFixture& repo, const QString& name, const QByteArray& body) {
+    repo.write(QStringLiteral(".git/hooks/") + name, "#!/bin/sh\n" + body);
+    QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/") + name,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QString fullMessage(const GitRepoFixture& repo, const QString& rev) {
+    return repo.git(
+        {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B"), rev});
+}
+
 QByteArray numberedLines(int count, const QByteArray& tag = {}) {
     QByteArray text;
     for (int i = 1; i <= count; ++i)
@@ -92,9 +105,10 @@ private slots:
         for (int i = 1; i <= 5; ++i)
             QVERIFY(script[i].startsWith(QLatin1String("# ")));
         QCOMPARE(script[6], QStringLiteral("msgfile=\"$1\""));
-        QCOMPARE(script.last(), QStringLiteral("cp \"$src\" \"$msgfile\""));
+        QVERIFY(script.contains(
+            QStringLiteral("if [ -f \"$src\" ]; then cp \"$src\" \"$msgfile\"; exit 0; fi")));
 
-        QCOMPARE(RebaseEngine::shellQuoted(QStringLiteral("/tmp/it's here")),
+        QCOMPARE(shellQuoted(QStringLiteral("/tmp/it's here")),
                  QStringLiteral("'/tmp/it'\\''s here'"));
     }
 
@@ -249,6 +263,7 @@ private slots:
         }
         big.verb = Verb::Edit;
         big.editPlan = editPlan;
+        repo.write(QStringLiteral("untracked.txt"), "mine\n"); // never part of a leftover
 
         const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
         QCOMPARE(applied.error, QString());
@@ -257,12 +272,15 @@ private slots:
         QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
                  expected + QStringList{"After"});
         QCOMPARE(tree(repo, QStringLiteral("HEAD")), headTree);
+        QCOMPARE(repo.read(QStringLiteral("untracked.txt")), QByteArray("mine\n"));
+        QCOMPARE(applied.run.outcome.differences, QStringList());
         const QString& log = applied.run.outcome.log;
-        QVERIFY2(
-            log.contains(QStringLiteral("── Splitting %1 into %2 commits ──\n  reset HEAD^ → 0\n")
-                             .arg(big.commit.shortHash)
-                             .arg(buckets.size())),
-            qPrintable(log));
+        QVERIFY2(log.contains(
+                     QStringLiteral(
+                         "── Splitting %1 into %2 commits ──\n  reset --intent-to-add HEAD^ → 0\n")
+                         .arg(big.commit.shortHash)
+                         .arg(buckets.size())),
+                 qPrintable(log));
         if (QTest::currentDataTag() == QLatin1String("two buckets cover it"))
             QVERIFY(log.contains(QLatin1String("  Bucket 1 (Part one): 2 hunks committed\n"
                                                "  Bucket 2 (Part two): 1 hunk committed\n")));
@@ -561,6 +579,10 @@ private slots:
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
         QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
                  (QStringList{"now empty", "nothing to commit"}));
+        // The row git left out is named, and the result holds no other difference.
+        QCOMPARE(run.outcome.droppedAsEmpty,
+                 QStringList{loaded.plan[3].commit.shortHash + QStringLiteral(" Two again")});
+        QCOMPARE(run.outcome.differences, QStringList());
 
         // A git that refuses to continue an empty pick, in another language: still skipped.
         repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"),
@@ -651,6 +673,16 @@ private slots:
     void backupRefsAreNeverOverwritten() {
         GitRepoFixture repo;
         repo.commitSeries(3);
+        // The names the clock will give in the next seconds are taken already.
+        const QString older =
+            repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD~2")}).trimmed();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QStringList taken;
+        for (int second = 0; second < 5; ++second) {
+            taken.append(QStringLiteral("refs/tavrick-backup/") +
+                         now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+            repo.git({QStringLiteral("update-ref"), taken.last(), older});
+        }
         const LoadedPlan loaded = load(repo);
         const RebaseRun first = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
         repo.commitFile(QStringLiteral("more.txt"), "more\n", QStringLiteral("More"));
@@ -660,7 +692,9 @@ private slots:
             QStringLiteral("refs/tavrick-backup/") + RebaseEngine::timestampString().left(8);
         QVERIFY(first.outcome.backupRef.startsWith(stamp));
         QVERIFY(second.outcome.backupRef.startsWith(stamp));
-        QCOMPARE(backupRefs(repo).size(), 2);
+        QCOMPARE(backupRefs(repo).size(), 2 + taken.size());
+        for (const QString& ref : taken)
+            QCOMPARE(repo.git({QStringLiteral("rev-parse"), ref}).trimmed(), older);
         QCOMPARE(repo.git({QStringLiteral("rev-parse"), first.outcome.backupRef}).trimmed(),
                  loaded.plan.last().commit.fullHash);
     }
@@ -680,7 +714,7 @@ private slots:
         todo.write(RebaseEngine::todoText(loaded.plan).toUtf8());
         todo.close();
         active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
-                        QStringLiteral("/bin/cp ") + RebaseEngine::shellQuoted(active->todoFile)}};
+                        QStringLiteral("/bin/cp ") + shellQuoted(active->todoFile)}};
         active->backupRef = QStringLiteral("refs/tavrick-backup/test");
         repo.git({QStringLiteral("update-ref"), active->backupRef, QStringLiteral("HEAD")});
         repo.runner().runImpl({QStringLiteral("rebase"), QStringLiteral("-i"), loaded.base},
@@ -694,6 +728,300 @@ private slots:
         QCOMPARE(run.outcome.log.count(QStringLiteral("rebase --continue → exit 0")), 7);
         QVERIFY(!engine.isRebaseInProgress());
         QVERIFY(!QFileInfo::exists(active->todoFile));
+    }
+    // The diff settings of the user change nothing of a split, and every part of the split
+    // keeps the original authorship; the first keeps the body too.
+    void splitUnderAnyConfiguration_data() {
+        QTest::addColumn<QStringList>("config");
+        QTest::newRow("plain") << QStringList{};
+        QTest::newRow("no prefixes") << QStringList{"diff.noprefix", "true"};
+        QTest::newRow("mnemonic prefixes") << QStringList{"diff.mnemonicPrefix", "true"};
+        QTest::newRow("external diff") << QStringList{"diff.external", "sleep 600; echo"};
+        QTest::newRow("textconv") << QStringList{"diff.upper.textconv", "tr a-z A-Z"};
+        QTest::newRow("colour always") << QStringList{"color.ui", "always"};
+        QTest::newRow("no context") << QStringList{"diff.context", "0"};
+        QTest::newRow("white space errors") << QStringList{"apply.whitespace", "error"};
+        QTest::newRow("hash comments") << QStringList{"commit.cleanup", "strip"};
+    }
+    void splitUnderAnyConfiguration() {
+        QFETCH(QStringList, config);
+        GitRepoFixture repo;
+        repo.write(QStringLiteral(".gitattributes"), "*.txt diff=upper\n");
+        repo.write(QStringLiteral("t\u00e9st.txt"), numberedLines(30));
+        repo.write(QStringLiteral("latin1.txt"), "caf\xe9\n");
+        repo.commit(QStringLiteral("Base"));
+        repo.write(QStringLiteral("t\u00e9st.txt"), numberedLines(30, " changed  "));
+        repo.write(QStringLiteral("latin1.txt"), "caf\xe9 cr\xe8me\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("-A")});
+        repo.git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"),
+                  QStringLiteral("Big"), QStringLiteral("-m"), QStringLiteral("The story.")},
+                 {{QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("Ada")},
+                  {QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("ada@example.com")},
+                  {QStringLiteral("GIT_AUTHOR_DATE"), QStringLiteral("@1700000000 +0200")}});
+        repo.commitFile(QStringLiteral("after.txt"), "after\n", QStringLiteral("After"));
+        for (qsizetype i = 0; i + 1 < config.size(); i += 2)
+            repo.git({QStringLiteral("config"), config[i], config[i + 1]});
+        const QString headTree = tree(repo, QStringLiteral("HEAD"));
+
+        LoadedPlan loaded = load(repo);
+        PlanItem& big = rowWithSubject(loaded.plan, QStringLiteral("Big"));
+        // What the split sheet reads.
+        const QString patch = RebaseEngine(repo.runner()).commitPatch(big.commit.fullHash);
+        const QStringList ids = hunkIDs(patch, QStringLiteral("t\u00e9st.txt"), 0, 3);
+        QCOMPARE(ids.size(), 3);
+        const QStringList latin1 = hunkIDs(patch, QStringLiteral("latin1.txt"), 0, 1);
+        QCOMPARE(latin1.size(), 1);
+        big.verb = Verb::Edit;
+        big.editPlan = EditPlan{{bucket(QStringLiteral("#1 part one"), {ids[0], ids[2]}),
+                                 bucket(QStringLiteral("Part two"), {ids[1], latin1[0]})}};
+
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        QCOMPARE(applied.error, QString());
+        QVERIFY2(applied.run.outcome.kind == RebaseOutcome::Kind::Success &&
+                     applied.run.outcome.differences.isEmpty(),
+                 qPrintable(applied.run.outcome.log));
+        QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
+                 (QStringList{"#1 part one", "Part two", "After"}));
+        QCOMPARE(tree(repo, QStringLiteral("HEAD")), headTree);
+        QCOMPARE(fullMessage(repo, QStringLiteral("HEAD~2")),
+                 QStringLiteral("#1 part one\n\nThe story.\n\n"));
+        for (const QString& rev : {QStringLiteral("HEAD~2"), QStringLiteral("HEAD~1")})
+            QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"),
+                               QStringLiteral("--format=%an <%ae> %ad"),
+                               QStringLiteral("--date=raw"), rev}),
+                     QStringLiteral("Ada <ada@example.com> 1700000000 +0200\n"));
+    }
+
+    // The message the user typed is the one committed, whatever it starts with; a squash
+    // message never keeps git's own comment block.
+    void messagesAreExact_data() {
+        QTest::addColumn<QStringList>("config");
+        QTest::addColumn<QString>("verb");     // of the second row
+        QTest::addColumn<QString>("typed");    // new message of the first row, if reworded
+        QTest::addColumn<QString>("expected"); // message of the first resulting commit
+        QTest::newRow("hash line in the body") << QStringList{} << "pick"
+                                               << "Fix crash\n\n#43 is related"
+                                               << "Fix crash\n\n#43 is related\n";
+        QTest::newRow("hash at the start") << QStringList{} << "pick"
+                                           << "#42: fix it"
+                                           << "#42: fix it\n";
+        QTest::newRow("squash with core.commentChar=auto")
+            << QStringList{"core.commentChar", "auto"} << "squash" << QString() << "C1\n\nC2\n";
+        QTest::newRow("squash with a reworded head") << QStringList{} << "squash"
+                                                     << "New head\n\n#body"
+                                                     << "New head\n\n#body\n\nC2\n";
+        QTest::newRow("squash keeps hash lines as the user's cleanup says")
+            << QStringList{"commit.cleanup", "whitespace"} << "squash"
+            << "Head\n\n#kept"
+            << "Head\n\n#kept\n\nC2\n";
+    }
+    void messagesAreExact() {
+        QFETCH(QStringList, config);
+        QFETCH(QString, verb);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+        repo.commitFile(QStringLiteral("one.txt"), "1\n", QStringLiteral("C1"));
+        repo.commitFile(QStringLiteral("two.txt"), "2\n", QStringLiteral("C2"));
+        repo.commitFile(QStringLiteral("three.txt"), "3\n", QStringLiteral("C3"));
+        for (qsizetype i = 0; i + 1 < config.size(); i += 2)
+            repo.git({QStringLiteral("config"), config[i], config[i + 1]});
+        LoadedPlan loaded = load(repo);
+        if (!typed.isEmpty()) {
+            loaded.plan[0].verb = Verb::Reword;
+            loaded.plan[0].newMessage = typed;
+        }
+        loaded.plan[1].verb = *verbFromText(verb);
+
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        QCOMPARE(applied.error, QString());
+        QVERIFY2(applied.run.outcome.kind == RebaseOutcome::Kind::Success,
+                 qPrintable(applied.run.outcome.log));
+        QCOMPARE(applied.run.outcome.differences, QStringList());
+        const QString first = repo.git({QStringLiteral("rev-list"), QStringLiteral("--reverse"),
+                                        loaded.base + QStringLiteral("..HEAD")})
+                                  .section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(fullMessage(repo, first), expected + QLatin1Char('\n'));
+    }
+
+    // A step git refuses is a failure with git's reason, never a success or an endless skip.
+    void refusedStepsFail_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("commit-msg hook rejects the reword") << "commit-msg";
+        QTest::newRow("pre-commit hook rejects the reword") << "pre-commit";
+        QTest::newRow("untracked file in the way") << "untracked";
+    }
+    void refusedStepsFail() {
+        QFETCH(QString, cause);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+        repo.commitFile(QStringLiteral("gone.txt"), "tracked\n", QStringLiteral("Add gone"));
+        repo.git({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("gone.txt")});
+        repo.commit(QStringLiteral("Remove gone"));
+        repo.commitFile(QStringLiteral("other.txt"), "other\n", QStringLiteral("Other"));
+        LoadedPlan loaded = load(repo);
+        QList<PlanItem> plan = loaded.plan;
+        if (cause == QLatin1String("untracked")) {
+            // "Add gone" after "Remove gone": its file is now in the way.
+            plan = {loaded.plan[2], loaded.plan[1], loaded.plan[0]};
+            plan[1].verb = Verb::Drop;
+            repo.write(QStringLiteral("gone.txt"), "mine, untracked\n");
+        } else {
+            writeHook(repo, cause, "echo 'hook says no' >&2\nexit 1\n");
+            plan[2].verb = Verb::Reword;
+            plan[2].newMessage = QStringLiteral("Reworded");
+        }
+
+        const Applied applied = applyPlan(repo, plan, loaded.base);
+        QCOMPARE(applied.error, QString());
+        const RebaseOutcome& outcome = applied.run.outcome;
+        QVERIFY2(outcome.kind == RebaseOutcome::Kind::Failed, qPrintable(outcome.log));
+        QVERIFY2(outcome.needsRestore, qPrintable(outcome.log));
+        QVERIFY(!outcome.log.contains(QLatin1String("auto-skipping")));
+        QVERIFY2(outcome.log.contains(cause == QLatin1String("untracked")
+                                          ? QLatin1String("would be overwritten")
+                                          : QLatin1String("hook says no")),
+                 qPrintable(outcome.log));
+        QCOMPARE(repo.read(QStringLiteral("gone.txt")).isEmpty(),
+                 cause != QLatin1String("untracked"));
+    }
+
+    void impossiblePlansAreRefused() {
+        GitRepoFixture repo;
+        repo.commitSeries(4);
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop;
+        loaded.plan[1].verb = Verb::Fixup;
+        const std::optional<QString> problem = RebaseEngine::planProblem(loaded.plan);
+        QVERIFY(problem && problem->contains(QLatin1String("Commit 3")));
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        QCOMPARE(applied.error, *problem);
+        QCOMPARE(backupRefs(repo), QStringList());
+        loaded.plan[0].verb = Verb::Pick;
+        QCOMPARE(RebaseEngine::planProblem(loaded.plan), std::nullopt);
+    }
+
+    // After git says done, the history is held against the plan.
+    void successIsVerified() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        // A hook that rewrites messages: the rebase finishes, but not as planned.
+        writeHook(repo, QStringLiteral("commit-msg"), "echo 'Changed-by: hook' >>\"$1\"\n");
+        LoadedPlan loaded = load(repo);
+        loaded.plan[1].verb = Verb::Reword;
+        loaded.plan[1].newMessage = QStringLiteral("Typed");
+        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
+        QCOMPARE(run.outcome.differences.size(), 1);
+        QVERIFY(run.outcome.differences[0].contains(loaded.plan[1].commit.shortHash));
+    }
+
+    // With rebase.updateRefs, branches inside the range move with their commits.
+    void stackedBranchesMove_data() {
+        QTest::addColumn<bool>("updateRefs");
+        QTest::newRow("updateRefs") << true;
+        QTest::newRow("without") << false;
+    }
+    void stackedBranchesMove() {
+        QFETCH(bool, updateRefs);
+        GitRepoFixture repo;
+        repo.commitSeries(4);
+        repo.git({QStringLiteral("branch"), QStringLiteral("stacked"), QStringLiteral("HEAD~1")});
+        repo.git({QStringLiteral("branch"), QStringLiteral("squashed"), QStringLiteral("HEAD~2")});
+        const QString before = repo.git({QStringLiteral("rev-parse"), QStringLiteral("stacked")});
+        if (updateRefs)
+            repo.git({QStringLiteral("config"), QStringLiteral("rebase.updateRefs"),
+                      QStringLiteral("true")});
+        LoadedPlan loaded = load(repo);
+        QCOMPARE(loaded.movingBranches.value(loaded.plan[1].commit.fullHash),
+                 updateRefs ? QStringList{QStringLiteral("stacked")} : QStringList());
+        loaded.plan[0].verb = Verb::Reword;
+        loaded.plan[0].newMessage = QStringLiteral("Reworded");
+        loaded.plan[1].verb = Verb::Fixup; // "stacked" is on a row that folds into "squashed"
+        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
+        const auto at = [&](const QString& rev) {
+            return repo.git({QStringLiteral("rev-parse"), rev});
+        };
+        if (updateRefs) {
+            QCOMPARE(at(QStringLiteral("stacked")), at(QStringLiteral("HEAD~1")));
+            QCOMPARE(at(QStringLiteral("squashed")), at(QStringLiteral("HEAD~1")));
+        } else {
+            QCOMPARE(at(QStringLiteral("stacked")), before);
+        }
+    }
+
+    // A staged resolution is work, not an empty pick: the loop never skips it away.
+    void stagedResolutionIsNeverSkipped() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+        repo.write(QStringLiteral("shared.txt"), "base\n"); // same as HEAD in the work tree...
+        repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
+        repo.write(QStringLiteral("shared.txt"), "resolved\n"); // ...but not in the index
+        repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
+        run = engine.driveLoop(loaded.plan, run.active);
+        QVERIFY(!run.outcome.log.contains(QLatin1String("auto-skipping")));
+        QVERIFY(run.outcome.kind != RebaseOutcome::Kind::Success);
+    }
+
+    // The loop's own continue past an edit pause can land on a conflict: that is a stop for
+    // the user, not a failure.
+    void conflictAfterAnEditPause() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+        LoadedPlan loaded = load(repo);
+        QList<PlanItem> plan{loaded.plan[2], loaded.plan[1], loaded.plan[0]};
+        plan[0].verb = Verb::Edit;
+        const RebaseRun run = RebaseEngine(repo.runner()).apply(plan, loaded.base);
+        QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Conflicted, qPrintable(run.outcome.log));
+        QVERIFY(run.outcome.log.contains(QLatin1String("Pausing on edit")));
+        RebaseEngine(repo.runner()).abortConflict(*run.active);
+    }
+
+    // A leftover commit that a hook rejects loses the leftover: the split fails instead.
+    void rejectedLeftoverFailsTheSplit() {
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("big.txt"), numberedLines(30), QStringLiteral("Base"));
+        repo.commitFile(QStringLiteral("big.txt"), numberedLines(30, " changed"),
+                        QStringLiteral("Big"));
+        writeHook(repo, QStringLiteral("commit-msg"),
+                  "if grep -q leftover \"$1\"; then echo 'no leftovers' >&2; exit 1; fi\n");
+        LoadedPlan loaded = load(repo);
+        const QString diff =
+            RebaseEngine(repo.runner()).commitPatch(loaded.plan[0].commit.fullHash);
+        loaded.plan[0].verb = Verb::Edit;
+        loaded.plan[0].editPlan = EditPlan{
+            {bucket(QStringLiteral("Part"), hunkIDs(diff, QStringLiteral("big.txt"), 0, 1))}};
+        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Failed);
+        QVERIFY(run.outcome.log.contains(QLatin1String("no leftovers")));
+        QVERIFY(run.outcome.log.contains(QLatin1String("split failed")));
+    }
+
+    // Everything an apply writes is in one private folder, gone when the run ends.
+    void privateTemporaryFolder() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        writeHook(repo, QStringLiteral("pre-rebase"),
+                  "stat -c %a \"$(dirname \"$TAVRICK_REWORD_DIR\")\" >\"$TMPDIR/mode\"\n");
+        LoadedPlan loaded = load(repo);
+        std::swap(loaded.plan[0], loaded.plan[1]);
+        // (A run stopped on a conflict keeps its folder for the steps after it.)
+        const QStringList before = QDir(QDir::tempPath()).entryList({QStringLiteral("tavrick-*")});
+        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
+        QFile mode(QDir::tempPath() + QStringLiteral("/mode"));
+        QVERIFY(mode.open(QIODevice::ReadOnly));
+        QCOMPARE(mode.readAll().trimmed(), QByteArray("700"));
+        mode.remove();
+        QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("tavrick-*")}), before);
     }
 };
 

@@ -15,7 +15,10 @@ SheetPopup {
     readonly property string kind: session ? session.lastOutcomeKind : ""
     readonly property string log: session ? session.lastOutcomeLog : ""
     readonly property string backupRef: session ? session.lastOutcomeBackupRef : ""
+    readonly property var differences: session ? session.lastOutcomeDifferences : []
+    readonly property var droppedAsEmpty: session ? session.lastOutcomeDroppedAsEmpty : []
     readonly property bool succeeded: ResultTexts.succeeded(kind)
+    readonly property bool asPlanned: succeeded && differences.length === 0
     signal done()
 
     function finish() {
@@ -43,9 +46,9 @@ SheetPopup {
                 implicitHeight: 40
                 Icon {
                     anchors.centerIn: parent
-                    symbol: root.succeeded ? "checkmark.seal.fill" : "exclamationmark.triangle.fill"
+                    symbol: root.asPlanned ? "checkmark.seal.fill" : "exclamationmark.triangle.fill"
                     size: 32
-                    color: root.succeeded ? SheetStyle.success : SheetStyle.failure
+                    color: root.asPlanned ? SheetStyle.success : SheetStyle.failure
                 }
             }
             ColumnLayout {
@@ -54,13 +57,21 @@ SheetPopup {
 
                 Label {
                     objectName: "resultTitle"
-                    text: ResultTexts.title(root.kind)
+                    text: ResultTexts.title(root.kind, root.differences)
                     font.pixelSize: Theme.title3Size
                     font.weight: Font.DemiBold
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: ResultTexts.explanation(root.kind)
+                    text: ResultTexts.explanation(root.kind, root.differences)
+                    wrapMode: Text.Wrap
+                    color: Theme.secondary
+                }
+                Label {
+                    objectName: "resultDropped"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    text: ResultTexts.droppedText(root.droppedAsEmpty)
                     wrapMode: Text.Wrap
                     color: Theme.secondary
                 }

@@ -32,8 +32,26 @@ Rectangle {
             elide: Text.ElideRight
             font.pixelSize: Theme.captionSize
             color: Theme.secondary
-            text: !root.session ? "" : root.session.isApplying ? "Applying rebase…"
-                                 : root.session.isLoading ? "Loading history…" : root.session.status
+            text: !root.session ? "" : root.session.isApplying
+                ? (root.session.isCancelling ? "Cancelling — rolling back…" : "Applying rebase…")
+                : root.session.isLoading ? "Loading history…" : root.session.status
+        }
+        Button {
+            objectName: "cancelApplyButton"
+            visible: root.session !== null && root.session.isApplying
+            enabled: visible && !root.session.isCancelling
+            text: "Cancel"
+            flat: true
+            font.pixelSize: Theme.captionSize
+            topPadding: 1
+            bottomPadding: 1
+            leftPadding: 8
+            rightPadding: 8
+            Accessible.name: "Cancel the running rebase"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: "Stop git and put the branch back as it was before Apply"
+            onClicked: root.session.cancelOperation()
         }
         Button {
             objectName: "statusUndoButton"
