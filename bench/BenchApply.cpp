@@ -2,6 +2,7 @@
 #include "Measures.h"
 #include "RebaseEngine.h"
 #include "RebaseSession.h"
+#include "ShellQuote.h"
 
 #include <QFile>
 
@@ -46,8 +47,7 @@ void measurePlan(const Options& options, const QString& repo, const QString& tip
         qFatal("cannot write %s", qPrintable(todo));
     todoFile.close();
     const QMap<QString, QString> editors{
-        {QStringLiteral("GIT_SEQUENCE_EDITOR"),
-         QStringLiteral("/bin/cp ") + RebaseEngine::shellQuoted(todo)},
+        {QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("/bin/cp ") + shellQuoted(todo)},
         {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")}};
 
     QList<QStringList> reloadCommands = loadPlanCommands(depth);

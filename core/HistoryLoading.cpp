@@ -67,7 +67,7 @@ LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& cu
     const QStringList lines = head.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.size() < 2)
         throw EngineError::notARepo(head.standardError.trimmed());
-    m_layout = Layout{lines[1], lines[0], {}};
+    m_layout = Layout{lines[1], lines[0], {}, {}};
     if (head.exitCode != 0)
         throw EngineError::tooFewCommits(); // no commit yet
     LoadedPlan loaded;

@@ -115,15 +115,16 @@ QString RebaseEngine::todoText(const QList<PlanItem>& plan,
     QList<QStringList> updatesAfter(plan.size());
     qsizetype chainEnd = -1;
     for (qsizetype i = 0; i < plan.size(); ++i) {
-        if (plan[i].verb != Verb::Drop && !isFolded(plan[i].verb)) {
+        const Verb verb = plan[i].verb;
+        qsizetype after = i;
+        if (verb != Verb::Drop && !isFolded(verb)) {
             const QList<qsizetype> folded = foldedInto(plan, i);
             chainEnd = folded.isEmpty() ? i : folded.last();
+            after = chainEnd;
+        } else if (isFolded(verb) && chainEnd >= i) {
+            after = chainEnd;
         }
-        const bool inChain = isFolded(plan[i].verb) && chainEnd >= i;
-        const qsizetype at = plan[i].verb == Verb::Drop || !inChain ? i : chainEnd;
-        const qsizetype target =
-            plan[i].verb != Verb::Drop && !isFolded(plan[i].verb) ? chainEnd : at;
-        updatesAfter[target] += branchesAt.value(plan[i].commit.fullHash);
+        updatesAfter[after] += branchesAt.value(plan[i].commit.fullHash);
     }
     QString text;
     for (qsizetype i = 0; i < plan.size(); ++i) {
@@ -176,12 +177,8 @@ void RebaseEngine::abortQuietly() const {
 }
 
 QString RebaseEngine::createBackupRef(const QString& summary) const {
-    const QString branch = m_runner
-                               .runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("--short"),
-                                         QStringLiteral("-q"), QStringLiteral("HEAD")})
-                               .standardOutput.trimmed();
     return RewriteJournal::createBackup(m_runner, QStringLiteral("HEAD"),
-                                        RewriteJournal::backupNote(branch, summary));
+                                        RewriteJournal::backupNote(layout().branch, summary));
 }
 
 RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig() const {

@@ -96,7 +96,10 @@ private:
     struct Layout {
         QString gitDir;   // absolute; a linked worktree or submodule has its own
         QString topLevel; // absolute working-tree root
-        QString headTree; // HEAD's tree when the layout was read; "" when not asked for
+        // HEAD's tree and branch ("" when detached) when the layout was read; loadPlan leaves
+        // them empty.
+        QString headTree;
+        QString branch;
     };
     const Layout& layout() const;
     QString gitPath(const QString& relative) const;

@@ -62,10 +62,13 @@ const RebaseEngine::Layout& RebaseEngine::layout() const {
         const QStringList lines =
             m_runner
                 .runImpl({QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir"),
-                          QStringLiteral("--show-toplevel"), QStringLiteral("HEAD^{tree}")})
+                          QStringLiteral("--show-toplevel"), QStringLiteral("HEAD^{tree}"),
+                          QStringLiteral("--symbolic-full-name"), QStringLiteral("HEAD")})
                 .standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QString head = lines.value(3);
         m_layout = Layout{lines.value(0, m_runner.cwd() + QStringLiteral("/.git")),
-                          lines.value(1, m_runner.cwd()), lines.value(2)};
+                          lines.value(1, m_runner.cwd()), lines.value(2),
+                          head.startsWith(QLatin1String("refs/heads/")) ? head.mid(11) : QString()};
     }
     return *m_layout;
 }

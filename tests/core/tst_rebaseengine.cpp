@@ -985,14 +985,29 @@ private slots:
         RebaseEngine(repo.runner()).abortConflict(*run.active);
     }
 
-    // A leftover commit that a hook rejects loses the leftover: the split fails instead.
-    void rejectedLeftoverFailsTheSplit() {
+    // A split whose commits do not add up to the original (a hook rejects the leftover, or
+    // changes what is committed) fails rather than lose or invent changes.
+    void splitMustAddUp_data() {
+        QTest::addColumn<QString>("hook");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("leftover rejected")
+            << "commit-msg"
+            << QByteArray("if grep -q leftover \"$1\"; then echo 'no leftovers' >&2; exit 1; fi\n")
+            << "no leftovers";
+        QTest::newRow("hook changes the content")
+            << "pre-commit" << QByteArray("echo extra >>big.txt && git add big.txt\n")
+            << "do not add up";
+    }
+    void splitMustAddUp() {
+        QFETCH(QString, hook);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
         GitRepoFixture repo;
         repo.commitFile(QStringLiteral("big.txt"), numberedLines(30), QStringLiteral("Base"));
         repo.commitFile(QStringLiteral("big.txt"), numberedLines(30, " changed"),
                         QStringLiteral("Big"));
-        writeHook(repo, QStringLiteral("commit-msg"),
-                  "if grep -q leftover \"$1\"; then echo 'no leftovers' >&2; exit 1; fi\n");
+        writeHook(repo, hook, body);
         LoadedPlan loaded = load(repo);
         const QString diff =
             RebaseEngine(repo.runner()).commitPatch(loaded.plan[0].commit.fullHash);
@@ -1001,7 +1016,7 @@ private slots:
             {bucket(QStringLiteral("Part"), hunkIDs(diff, QStringLiteral("big.txt"), 0, 1))}};
         const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Failed);
-        QVERIFY(run.outcome.log.contains(QLatin1String("no leftovers")));
+        QVERIFY2(run.outcome.log.contains(reason), qPrintable(run.outcome.log));
         QVERIFY(run.outcome.log.contains(QLatin1String("split failed")));
     }
 

@@ -310,6 +310,22 @@ private slots:
         QCOMPARE(texts.afterApplyHtml, afterApply);
     }
 
+    // With rebase.updateRefs the sheet names the branches that move with the plan's commits.
+    void confirmNamesMovingBranches() {
+        const QList<PlanItem> plan = planOf({QStringLiteral("pick"), QStringLiteral("reword")});
+        const QMap<QString, QStringList> moving{
+            {plan[0].commit.fullHash, {QStringLiteral("part-1")}},
+            {plan[1].commit.fullHash, {QStringLiteral("part-2")}},
+            {QStringLiteral("not-in-the-plan"), {QStringLiteral("elsewhere")}}};
+        QCOMPARE(
+            ConfirmSummary::textsFor(plan, false, QStringLiteral("main"), moving).bullets.last(),
+            QStringLiteral("Branches part-1, part-2 will move with the rewritten commits "
+                           "(rebase.updateRefs)."));
+        QVERIFY(!ConfirmSummary::textsFor(plan, false, QStringLiteral("main"))
+                     .bullets.join(u' ')
+                     .contains(QLatin1String("will move")));
+    }
+
     void confirmNotices() {
         QCOMPARE(ConfirmSummary::nothingText(),
                  QStringLiteral("Nothing — every commit is set to pick, in the original order."));
@@ -415,6 +431,23 @@ private slots:
         QCOMPARE(ResultTexts::succeeded(kind), succeeded);
         QCOMPARE(ResultTexts::title(kind), title);
         QCOMPARE(ResultTexts::explanation(kind), explanation);
+    }
+
+    // A finished run that differs from the plan says so; every row left out is named.
+    void resultSaysWhatDiffers() {
+        const QStringList differences{QStringLiteral("The plan makes 3 commits, but the branch "
+                                                     "now has 2.")};
+        QCOMPARE(ResultTexts::title(QStringLiteral("success"), differences),
+                 QStringLiteral("Rebase finished, but not as planned"));
+        QVERIFY(ResultTexts::explanation(QStringLiteral("success"), differences)
+                    .contains(differences[0]));
+        QCOMPARE(ResultTexts::title(QStringLiteral("cancelled")),
+                 QStringLiteral("Rebase cancelled — rolled back"));
+        QCOMPARE(ResultTexts::droppedText({}), QString());
+        QCOMPARE(ResultTexts::droppedText(
+                     {QStringLiteral("abc1234 Fix"), QStringLiteral("def5678 Tidy")}),
+                 QStringLiteral("Left out because their changes were already on the branch: "
+                                "abc1234 Fix, def5678 Tidy."));
     }
 
     void restoreHint() {
