@@ -406,7 +406,7 @@ private slots:
         QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/commit-msg"),
                               QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         session.movePlanItems({0}, 3);
         session.saveReword(session.plan()[0].commit.fullHash, QStringLiteral("Reworded"),
                            session.plan()[0].commit.subject);
@@ -439,7 +439,7 @@ private slots:
         GitRepoFixture repo;
         repo.commitSeries(4);
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         session.setVerb(session.plan()[0].commit.fullHash, Verb::Squash);
         QSignalSpy applying(&session, &RebaseSession::isApplyingChanged);
         session.apply();
