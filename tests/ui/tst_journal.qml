@@ -111,5 +111,34 @@ Item {
             keyClick(Qt.Key_Escape)
             tryVerify(() => !sheet.visible)
         }
+
+        // The status bar's Cancel stops a rebase that would run for ten minutes (a smudge
+        // filter sleeps at a checkout while .git/slow holds something) and puts the branch back.
+        function test_cancelFromTheStatusBar() {
+            const path = fixtures.makeRepo(4)
+            const before = fixtures.git(path, ["rev-parse", "HEAD"])
+            const workspace = fixtures.newWorkspace()
+            workspace.openRepo("file://" + path)
+            const session = workspace.activeSession
+            tryVerify(() => session.plan.count === 3, 30000)
+            fixtures.git(path, ["config", "filter.slow.smudge",
+                                "if [ -s .git/slow ]; then sleep 600; fi; cat"])
+            fixtures.writeFile(path, ".git/info/attributes", "* filter=slow\n")
+            fixtures.writeFile(path, ".git/slow", "yes")
+            const status = createTemporaryObject(statusComponent, root, { session: session })
+            const cancel = findNamed(status, "cancelApplyButton")
+            verify(!cancel.visible)
+            session.movePlanItems([2], 1)
+            session.apply()
+            tryVerify(() => cancel.visible && cancel.enabled)
+            wait(1000)
+            fixtures.writeFile(path, ".git/slow", "") // the rollback's own checkout is quick
+            verify(session.isApplying)
+            mouseClick(cancel)
+            tryVerify(() => !session.isApplying, 30000)
+            compare(session.lastOutcomeKind, "cancelled")
+            compare(fixtures.git(path, ["rev-parse", "HEAD"]), before)
+            verify(!cancel.visible)
+        }
     }
 }
