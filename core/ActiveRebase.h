@@ -16,10 +16,14 @@ struct ActiveRebase {
     QMap<QString, QString> env;
     QString backupRef;
     QString folder; // private (0700); holds every file below
+    // The branch the run rewrites, as git's head-name: "refs/heads/x" or "detached HEAD".
+    QString headName;
     QString todoFile;
     std::optional<QString> rewordDir;
     std::optional<QString> rewordHelper;
     QString log;
+    // For a run resumed from the repository: what could not be carried over.
+    QString resumeNote;
 
     QString base;
     QString originalTree; // of the branch tip before the rebase

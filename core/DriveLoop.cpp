@@ -21,6 +21,7 @@ RebaseOutcome outcomeOf(const ActiveRebase& active, RebaseOutcome::Kind kind, bo
     outcome.backupRef = active.backupRef;
     outcome.needsRestore = needsRestore;
     outcome.droppedAsEmpty = active.droppedAsEmpty;
+    outcome.headName = active.headName;
     return outcome;
 }
 

@@ -315,6 +315,8 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const QString& base,
 
     auto active = std::make_shared<ActiveRebase>();
     active->backupRef = backupRef;
+    active->headName = layout().branch.isEmpty() ? QStringLiteral("detached HEAD")
+                                                 : QStringLiteral("refs/heads/") + layout().branch;
     active->base = base;
     active->originalTree = layout().headTree;
     active->folder = folder.path();
@@ -380,6 +382,7 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const QString& base,
             outcome.log = active->log;
             outcome.backupRef = backupRef;
             outcome.needsRestore = moved;
+            outcome.headName = active->headName;
             return {outcome, nullptr};
         }
     } catch (const GitCancelled&) {

@@ -2,9 +2,11 @@
 
 #include "ActiveRebase.h"
 #include "Commit.h"
+#include "ConflictedFile.h"
 #include "GitRunner.h"
 #include "PlanItem.h"
 #include "RebaseOutcome.h"
+#include "RestoreResult.h"
 
 #include <QHash>
 #include <QList>
@@ -82,15 +84,50 @@ public:
     bool isRebaseInProgress() const;
     // "a rebase", "a merge", "a cherry-pick" or "a revert" when git is in the middle of one.
     std::optional<QString> operationInProgress() const;
+    // Paths relative to the top level, from git's NUL-separated output (never C-quoted).
     QStringList unmergedFiles() const;
-    // Marks conflicted text files the user has finished editing (no conflict markers left)
-    // as resolved, as `git add` would; binary files and files with markers stay unmerged.
-    void stageResolvedFiles() const;
+    QList<ConflictedFile> conflictedFiles() const;
+    // Marks one conflicted file resolved the way the user chose; the reason when it is refused
+    // (conflict markers left, the file gone, git's error).
+    std::optional<QString> markResolved(const QString& path, Resolution how) const;
+    // The length of the marker lines git writes into `path` (its conflict-marker-size).
+    int conflictMarkerSize(const QString& path) const;
     std::optional<QString> readStoppedSha() const;
     std::optional<QList<PlanItem>> readRemainingTodo() const;
     void writeRemainingTodo(const QList<PlanItem>& items) const;
-    void restore(const QString& ref) const;
-    RebaseOutcome abortConflict(ActiveRebase& active) const;
+
+    // Puts the branch `headName` (git's form: "refs/heads/x", or "detached HEAD") back at
+    // `backupRef`, touching only what is ours: our own rebase (its orig-head is the backup and
+    // its head-name ours) is aborted; once the rebase is over the branch moves by name, and only
+    // from `expectedTip`, the commit our run left there. Checked afterwards.
+    RestoreResult restore(const QString& backupRef, const QString& headName,
+                          const std::optional<QString>& expectedTip = std::nullopt) const;
+    // The same after the engine gave up on its own run: what the branch points at now is what
+    // the run left there.
+    RestoreResult rollBack(const QString& backupRef, const QString& headName) const;
+    struct Aborted {
+        RebaseOutcome outcome; // failed, with the log and the backup ref
+        RestoreResult restore;
+    };
+    Aborted abortConflict(ActiveRebase& active) const;
+    // A rebase Tavrick started and left stopped (the tab was closed, the app quit or was killed):
+    // recognised by a backup ref that holds the rebase's orig-head. Its temporary files are gone,
+    // so git's editors are replaced by no-ops.
+    std::shared_ptr<ActiveRebase> resumeStoppedRebase() const;
+    // The rebase in progress is the one `active` stands for (not ended or replaced outside).
+    bool isOwnRebase(const ActiveRebase& active) const;
+    // The commit git stopped on, with its subject.
+    std::optional<Commit> stoppedCommit() const;
+
+    struct Identity {
+        QString gitDir;    // canonical; a linked worktree has its own
+        QString topLevel;  // canonical working-tree root; empty for a bare repository
+        QString commonDir; // canonical; shared by every worktree of one repository
+        bool operator==(const Identity&) const = default;
+    };
+    // None when the folder is not in a repository.
+    std::optional<Identity> identity() const;
+    QString topLevel() const { return layout().topLevel; }
 
 private:
     struct Layout {
@@ -102,6 +139,16 @@ private:
         QString branch;
     };
     const Layout& layout() const;
+    // The commit `rev` names, or "" when it names none.
+    QString commitOf(const QString& rev) const;
+    // git's own record of the rebase in progress: the branch it rewrites and where it was.
+    struct RebaseFiles {
+        QString headName;
+        QString origHead;
+    };
+    std::optional<RebaseFiles> readRebaseFiles() const;
+    QString describeLeftState(const QString& backupRef, const QString& headName,
+                              const QString& gitError) const;
     QString gitPath(const QString& relative) const;
     QString createBackupRef(const QString& summary) const;
     struct RewriteConfig {

@@ -20,6 +20,8 @@ struct RebaseOutcome {
     QStringList droppedAsEmpty;
     // Where the finished history differs from the plan; a success with any is not plain.
     QStringList differences;
+    // The branch the run rewrote, as git's head-name ("refs/heads/x" or "detached HEAD").
+    QString headName;
 
     bool operator==(const RebaseOutcome&) const = default;
 };

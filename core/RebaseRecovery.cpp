@@ -96,50 +96,6 @@ std::optional<QString> RebaseEngine::operationInProgress() const {
     return std::nullopt;
 }
 
-QStringList RebaseEngine::unmergedFiles() const {
-    try {
-        const GitRunner::Result result =
-            m_runner.runImpl({QStringLiteral("diff"), QStringLiteral("--name-only"),
-                              QStringLiteral("--diff-filter=U")});
-        if (result.exitCode != 0)
-            return {};
-        QStringList files;
-        for (const QString& piece : result.standardOutput.split(QLatin1Char('\n'))) {
-            const QString path = piece.trimmed();
-            if (!path.isEmpty())
-                files.append(path);
-        }
-        return files;
-    } catch (const GitLaunchError&) {
-        return {};
-    }
-}
-
-void RebaseEngine::stageResolvedFiles() const {
-    QStringList resolved;
-    for (const QString& path : unmergedFiles()) {
-        QFile file(layout().topLevel + QLatin1Char('/') + path);
-        if (!file.exists()) {
-            resolved.append(path); // the user settled a delete conflict by deleting it
-            continue;
-        }
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray content = file.readAll();
-        if (content.left(8000).contains('\0'))
-            continue; // git writes no markers into binary files: only git can tell
-        const bool hasMarkers = content.startsWith("<<<<<<< ") || content.contains("\n<<<<<<< ") ||
-                                content.contains("\n>>>>>>> ") || content.contains("\n=======\n");
-        if (!hasMarkers)
-            resolved.append(path);
-    }
-    if (!resolved.isEmpty())
-        GitRunner(layout().topLevel)
-            .runImpl(
-                QStringList{QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--")} +
-                resolved);
-}
-
 std::optional<QString> RebaseEngine::readStoppedSha() const {
     const std::optional<QString> text =
         readGitFile(gitPath(QStringLiteral("rebase-merge/stopped-sha")));
@@ -195,25 +151,4 @@ void RebaseEngine::writeRemainingTodo(const QList<PlanItem>& items) const {
 
     writeFileAtomically(gitPath(todoPath),
                         GitText::encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
-}
-
-void RebaseEngine::restore(const QString& ref) const {
-    m_runner.runImpl({QStringLiteral("update-ref"), QStringLiteral("HEAD"), ref});
-    m_runner.runImpl({QStringLiteral("reset"), QStringLiteral("--hard"), QStringLiteral("HEAD")});
-}
-
-RebaseOutcome RebaseEngine::abortConflict(ActiveRebase& active) const {
-    abortQuietly();
-    try {
-        restore(active.backupRef);
-    } catch (const GitLaunchError&) {
-    }
-    active.log += QStringLiteral("\nAborted by user.\n");
-    const QString log = active.log;
-    active.cleanup();
-    RebaseOutcome outcome;
-    outcome.kind = RebaseOutcome::Kind::Failed;
-    outcome.log = log;
-    outcome.backupRef = active.backupRef;
-    return outcome;
 }

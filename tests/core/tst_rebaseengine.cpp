@@ -376,14 +376,16 @@ private slots:
 
         const std::shared_ptr<ActiveRebase> active = run.active;
         if (action == QLatin1String("abort")) {
-            const RebaseOutcome outcome = engine.abortConflict(*active);
+            const RebaseEngine::Aborted aborted = engine.abortConflict(*active);
+            const RebaseOutcome& outcome = aborted.outcome;
+            QVERIFY2(aborted.restore.restored, qPrintable(aborted.restore.detail));
             QCOMPARE(outcome.kind, RebaseOutcome::Kind::Failed);
             QVERIFY(outcome.log.endsWith(QLatin1String("\nAborted by user.\n")));
             QCOMPARE(repo.head(), before);
             QCOMPARE(repo.git({QStringLiteral("rev-parse"), outcome.backupRef}).trimmed(), before);
             QVERIFY(!engine.isRebaseInProgress());
             // A second abort, with nothing left to abort, still reports the backup.
-            QCOMPARE(engine.abortConflict(*active).backupRef, outcome.backupRef);
+            QCOMPARE(engine.abortConflict(*active).outcome.backupRef, outcome.backupRef);
         } else {
             QString label = QStringLiteral("rebase --skip");
             if (action == QLatin1String("continue")) {
@@ -438,6 +440,17 @@ private slots:
         QCOMPARE(QString::fromUtf8(todo.readAll()),
                  QStringLiteral(
                      "pick %3 Later 3\nexec true\n# note\nfixup -C %2 Later 2\npick %1 Later 1\n")
+                     .arg(later[0], later[1], later[2]));
+        todo.close();
+
+        // A row git no longer plans to run takes no real commit's slot.
+        PlanItem gone = remaining[0];
+        gone.commit.fullHash = loaded.plan[0].commit.fullHash;
+        engine.writeRemainingTodo({gone, remaining[1], remaining[0]});
+        QVERIFY(todo.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(todo.readAll()),
+                 QStringLiteral(
+                     "pick %1 Later 1\nexec true\n# note\nfixup -C %2 Later 2\npick %3 Later 3\n")
                      .arg(later[0], later[1], later[2]));
         todo.close();
 
@@ -608,26 +621,206 @@ private slots:
                  (QStringList{"now empty", "nothing to commit"}));
     }
 
-    void editedFilesCountAsResolved() {
+    // Nothing is marked resolved behind the user's back; marking is refused while markers of
+    // the file's own size are left, and a deletion conflict is kept or deleted as chosen.
+    void markingResolved() {
         GitRepoFixture repo;
+        const QString wide = QStringLiteral("wide.txt");
+        const QString names = QStringLiteral("caf\u00e9 \u00fc.txt");
+        repo.write(QStringLiteral(".gitattributes"), "wide.txt conflict-marker-size=10\n");
         repo.write(QStringLiteral("b.bin"), QByteArray("\0base", 5));
+        repo.write(QStringLiteral("gone.txt"), "base\n");
+        repo.write(wide, "base\n");
+        repo.write(names, "base\n");
         repo.commitFile(QStringLiteral("a.txt"), "base\n", QStringLiteral("Base"));
-        repo.write(QStringLiteral("b.bin"), QByteArray("\0first", 6));
-        repo.commitFile(QStringLiteral("a.txt"), "first\n", QStringLiteral("First"));
-        repo.write(QStringLiteral("b.bin"), QByteArray("\0second", 7));
-        repo.commitFile(QStringLiteral("a.txt"), "second\n", QStringLiteral("Second"));
+        for (const char* side : {"first", "second"}) {
+            repo.write(QStringLiteral("b.bin"), QByteArray("\0") + side);
+            repo.write(wide, QByteArray(side) + "\n");
+            repo.write(names, QByteArray(side) + "\n");
+            if (QByteArray(side) == "first")
+                repo.write(QStringLiteral("gone.txt"), "changed\n");
+            else
+                QFile::remove(repo.path() + QStringLiteral("/gone.txt"));
+            repo.commitFile(QStringLiteral("a.txt"), QByteArray(side) + "\n",
+                            QString::fromLatin1(side));
+        }
         LoadedPlan loaded = load(repo);
         loaded.plan[0].verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        RebaseRun run = engine.apply(loaded.plan, loaded.base);
-        QCOMPARE(run.outcome.conflictedFiles, (QStringList{"a.txt", "b.bin"}));
+        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.conflictedFiles,
+                 (QStringList{"a.txt", "b.bin", names, "gone.txt", wide}));
+        QCOMPARE(engine.conflictedFiles()[3].kind, ConflictedFile::Kind::DeletedByCommit);
+        QCOMPARE(engine.conflictMarkerSize(wide), 10);
 
-        engine.stageResolvedFiles(); // markers still in a.txt
-        QCOMPARE(engine.unmergedFiles(), (QStringList{"a.txt", "b.bin"}));
-        repo.write(QStringLiteral("a.txt"), "second, by hand\n");
-        engine.stageResolvedFiles();
-        QCOMPARE(engine.unmergedFiles(), QStringList{QStringLiteral("b.bin")}); // only git knows
+        QVERIFY(engine.markResolved(QStringLiteral("a.txt"), Resolution::AsEdited)
+                    ->contains(QLatin1String("conflict markers (line 1)")));
+        // Resolved text may hold a separator line of its own.
+        repo.write(QStringLiteral("a.txt"), "second\n=======\nby hand\n");
+        QCOMPARE(engine.markResolved(QStringLiteral("a.txt"), Resolution::AsEdited), std::nullopt);
+        QVERIFY(repo.read(wide).startsWith("<<<<<<<<<< "));
+        QVERIFY(engine.markResolved(wide, Resolution::AsEdited).has_value());
+        QCOMPARE(engine.markResolved(QStringLiteral("b.bin"), Resolution::AsEdited), std::nullopt);
+        repo.write(names, "both\n");
+        QCOMPARE(engine.markResolved(names, Resolution::AsEdited), std::nullopt);
+        QCOMPARE(engine.markResolved(QStringLiteral("gone.txt"), Resolution::Delete), std::nullopt);
+        QVERIFY(!QFile::exists(repo.path() + QStringLiteral("/gone.txt")));
+        QCOMPARE(engine.unmergedFiles(), QStringList{wide});
         engine.abortConflict(*run.active);
+    }
+
+    // Opened below the top level, the engine still names and marks files from the top.
+    void conflictsFromASubfolder() {
+        GitRepoFixture repo;
+        repo.write(QStringLiteral("src/f.txt"), "base\n");
+        repo.commit(QStringLiteral("Base"));
+        repo.commitFile(QStringLiteral("src/f.txt"), "first\n", QStringLiteral("First"));
+        repo.commitFile(QStringLiteral("src/f.txt"), "second\n", QStringLiteral("Second"));
+        const RebaseEngine engine{GitRunner(repo.path() + QStringLiteral("/src"))};
+        LoadedPlan loaded = engine.loadPlan(12, std::nullopt);
+        loaded.plan[0].verb = Verb::Drop;
+        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        QCOMPARE(engine.unmergedFiles(), QStringList{QStringLiteral("src/f.txt")});
+        repo.write(QStringLiteral("src/f.txt"), "second\n");
+        QCOMPARE(engine.markResolved(QStringLiteral("src/f.txt"), Resolution::AsEdited),
+                 std::nullopt);
+        QCOMPARE(engine.unmergedFiles(), QStringList());
+        engine.abortConflict(*run.active);
+    }
+
+    // Work the user did in a terminal during the stop is theirs: abort says what it found and
+    // moves nothing that is not part of the rebase.
+    void abortLeavesForeignWorkAlone_data() {
+        QTest::addColumn<QString>("outside");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("finished, new commit, edit") << "finish" << false;
+        QTest::newRow("aborted, other branch, edit") << "switch" << true;
+        QTest::newRow("index.lock during the stop") << "lock" << false;
+    }
+    void abortLeavesForeignWorkAlone() {
+        QFETCH(QString, outside);
+        QFETCH(bool, restored);
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+        const QString before = repo.head();
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+
+        QString branchTip = before;
+        const QString lock = repo.path() + QStringLiteral("/.git/index.lock");
+        if (outside == QLatin1String("finish")) {
+            repo.write(QStringLiteral("shared.txt"), "second\n");
+            repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
+            repo.git({QStringLiteral("rebase"), QStringLiteral("--continue")},
+                     {{QStringLiteral("GIT_EDITOR"), QStringLiteral(":")}});
+            branchTip = repo.commitFile(QStringLiteral("new.txt"), "new\n", QStringLiteral("New"));
+            repo.write(QStringLiteral("later.txt"), "uncommitted\n");
+        } else if (outside == QLatin1String("switch")) {
+            repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
+            repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                      QStringLiteral("other"), loaded.base});
+            repo.write(QStringLiteral("shared.txt"), "uncommitted\n");
+        } else {
+            repo.write(QStringLiteral(".git/index.lock"), "");
+        }
+        const QString head = repo.head();
+        const RebaseEngine::Aborted aborted = engine.abortConflict(*run.active);
+        QCOMPARE(aborted.restore.restored, restored);
+        QCOMPARE(aborted.outcome.backupRef, run.outcome.backupRef);
+        if (outside == QLatin1String("lock")) {
+            // The claim says what is left, and the rebase can still be aborted once it is free.
+            QVERIFY(aborted.restore.detail.contains(QLatin1String("still in progress")));
+            QVERIFY(engine.isRebaseInProgress());
+            QFile::remove(lock);
+            QVERIFY(
+                engine.restore(run.outcome.backupRef, QStringLiteral("refs/heads/main")).restored);
+            QCOMPARE(repo.head(), before);
+            return;
+        }
+        QVERIFY(!engine.isRebaseInProgress());
+        QCOMPARE(repo.head(), head);
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(),
+                 branchTip);
+        if (outside == QLatin1String("finish")) {
+            QVERIFY(aborted.restore.detail.contains(QLatin1String("ended outside Tavrick")));
+            QCOMPARE(repo.read(QStringLiteral("later.txt")), QByteArray("uncommitted\n"));
+        } else {
+            QCOMPARE(repo.read(QStringLiteral("shared.txt")), QByteArray("uncommitted\n"));
+        }
+    }
+
+    // After a run of ours ended, the branch moves back by name and from the tip the run left;
+    // another branch checked out meanwhile, and local changes, stay as they are.
+    void rollBackMovesOnlyOurBranch_data() {
+        QTest::addColumn<bool>("onOtherBranch");
+        QTest::newRow("HEAD on the branch") << false;
+        QTest::newRow("HEAD on another branch") << true;
+    }
+    void rollBackMovesOnlyOurBranch() {
+        QFETCH(bool, onOtherBranch);
+        GitRepoFixture repo;
+        repo.commitSeries(4);
+        const QString before = repo.head();
+        LoadedPlan loaded = load(repo);
+        std::swap(loaded.plan[0], loaded.plan[2]);
+        const RebaseEngine engine(repo.runner());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
+        const QString rewritten = repo.head();
+        if (onOtherBranch)
+            repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                      QStringLiteral("other"), loaded.base});
+        repo.write(QStringLiteral("mine.txt"), "local\n");
+        const QString head = repo.head();
+
+        const RestoreResult result =
+            engine.rollBack(run.outcome.backupRef, QStringLiteral("refs/heads/main"));
+        QVERIFY2(result.restored, qPrintable(result.detail));
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), before);
+        QCOMPARE(repo.head(), onOtherBranch ? head : before);
+        QCOMPARE(repo.read(QStringLiteral("mine.txt")), QByteArray("local\n"));
+        if (onOtherBranch)
+            QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("other")}).trimmed(),
+                     loaded.base);
+
+        // A branch moved by someone else since is theirs.
+        repo.git({QStringLiteral("update-ref"), QStringLiteral("refs/heads/main"), rewritten});
+        const RestoreResult refused = engine.restore(
+            run.outcome.backupRef, QStringLiteral("refs/heads/main"), QStringLiteral("0000000"));
+        QVERIFY(!refused.restored);
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(),
+                 rewritten);
+    }
+
+    // A rebase Tavrick left stopped is recognised by its backup ref; anyone else's is not.
+    void resumingAStoppedRebase() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop;
+        loaded.plan[2].verb = Verb::Reword;
+        loaded.plan[2].newMessage = QStringLiteral("Reworded");
+        const RebaseEngine engine(repo.runner());
+        QCOMPARE(engine.resumeStoppedRebase(), nullptr);
+        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        const std::shared_ptr<ActiveRebase> resumed = engine.resumeStoppedRebase();
+        QVERIFY(resumed);
+        QCOMPARE(resumed->backupRef, run.active->backupRef);
+        QCOMPARE(resumed->headName, QStringLiteral("refs/heads/main"));
+        QVERIFY(resumed->resumeNote.contains(QLatin1String("reworded")));
+        QVERIFY(engine.isOwnRebase(*resumed));
+        QCOMPARE(engine.stoppedCommit()->subject, QStringLiteral("Second change"));
+        run.active->cleanup();
+
+        // The backup ref gone: nothing tells this rebase from anyone else's.
+        repo.git({QStringLiteral("update-ref"), QStringLiteral("-d"), run.active->backupRef});
+        QCOMPARE(engine.resumeStoppedRebase(), nullptr);
+        QVERIFY(!engine.isOwnRebase(*resumed));
     }
 
     void linkedWorktreeSeesItsOwnRebase() {

@@ -1,0 +1,136 @@
+#include "RebaseEngine.h"
+
+#include <QFile>
+#include <QMap>
+
+namespace {
+// Pathspec magic so a name is taken as it is (no globbing) and from the top level, wherever
+// the runner stands.
+QString literalFromTop(const QString& path) {
+    return QStringLiteral(":(top,literal)") + path;
+}
+
+bool isMarkerLine(QByteArrayView line, char mark, int size) {
+    if (line.size() < size)
+        return false;
+    for (int i = 0; i < size; ++i) {
+        if (line[i] != mark)
+            return false;
+    }
+    // git follows the marker with a space and a label, or ends the line there.
+    return line.size() == size || line[size] == ' ' || line[size] == '\r';
+}
+
+// The first line (1-based) that opens or closes a conflict, or 0. A lone "=======" is left
+// alone: resolved text may well hold one (a heading underline, a separator).
+qsizetype firstMarkerLine(const QByteArray& content, int size) {
+    qsizetype number = 0;
+    for (qsizetype start = 0; start <= content.size();) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0)
+            end = content.size();
+        const QByteArrayView line(content.constData() + start, end - start);
+        ++number;
+        if (isMarkerLine(line, '<', size) || isMarkerLine(line, '>', size))
+            return number;
+        start = end + 1;
+    }
+    return 0;
+}
+} // namespace
+
+QList<ConflictedFile> RebaseEngine::conflictedFiles() const {
+    // ls-files answers for the runner's folder only, so it runs from the top level.
+    GitRunner::Result result;
+    try {
+        result = m_runner.in(layout().topLevel)
+                     .runImpl({QStringLiteral("ls-files"), QStringLiteral("--unmerged"),
+                               QStringLiteral("-z")});
+    } catch (const GitLaunchError&) {
+        return {};
+    }
+    if (result.exitCode != 0)
+        return {};
+    // "<mode> <object> <stage>\t<path>" per index entry; one path has up to three stages.
+    QList<QString> order;
+    QMap<QString, int> stages;
+    for (const QString& entry : result.standardOutput.split(QChar(u'\0'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = entry.indexOf(u'\t');
+        if (tab < 2)
+            continue;
+        const QString path = entry.mid(tab + 1);
+        const int stage = entry.at(tab - 1).digitValue();
+        if (!stages.contains(path))
+            order.append(path);
+        stages[path] |= 1 << stage;
+    }
+    QList<ConflictedFile> files;
+    for (const QString& path : order) {
+        const int present = stages.value(path);
+        ConflictedFile file{path, ConflictedFile::Kind::Content};
+        if (!(present & (1 << 2)))
+            file.kind = ConflictedFile::Kind::DeletedInNewBase;
+        else if (!(present & (1 << 3)))
+            file.kind = ConflictedFile::Kind::DeletedByCommit;
+        files.append(file);
+    }
+    return files;
+}
+
+QStringList RebaseEngine::unmergedFiles() const {
+    QStringList paths;
+    for (const ConflictedFile& file : conflictedFiles())
+        paths.append(file.path);
+    return paths;
+}
+
+int RebaseEngine::conflictMarkerSize(const QString& path) const {
+    constexpr int gitDefault = 7;
+    try {
+        // check-attr takes paths relative to the folder it runs in.
+        const GitRunner::Result result =
+            m_runner.in(layout().topLevel)
+                .runImpl({QStringLiteral("check-attr"), QStringLiteral("-z"),
+                          QStringLiteral("conflict-marker-size"), QStringLiteral("--"), path});
+        // "<path>\0conflict-marker-size\0<value>\0"
+        const QStringList fields = result.standardOutput.split(QChar(u'\0'));
+        bool ok = false;
+        const int size = fields.value(2).toInt(&ok);
+        return ok && size > 0 ? size : gitDefault;
+    } catch (const GitLaunchError&) {
+        return gitDefault;
+    }
+}
+
+std::optional<QString> RebaseEngine::markResolved(const QString& path, Resolution how) const {
+    const QString file = layout().topLevel + QLatin1Char('/') + path;
+    if (how == Resolution::Delete) {
+        const GitRunner::Result removed = m_runner.runImpl(
+            {QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--ignore-unmatch"),
+             QStringLiteral("--"), literalFromTop(path)});
+        if (removed.exitCode != 0)
+            return QStringLiteral("git rm: ") + removed.standardError.trimmed();
+        return std::nullopt;
+    }
+    QFile content(file);
+    if (!content.exists())
+        return QStringLiteral("%1 is not in the working tree any more; choose Delete to let it go.")
+            .arg(path);
+    if (how == Resolution::AsEdited) {
+        if (!content.open(QIODevice::ReadOnly))
+            return QStringLiteral("Could not read %1: %2").arg(path, content.errorString());
+        const QByteArray bytes = content.readAll();
+        // git writes no markers into a binary file; the user picked the version to keep.
+        if (!bytes.left(8000).contains('\0')) {
+            if (const qsizetype line = firstMarkerLine(bytes, conflictMarkerSize(path)))
+                return QStringLiteral("%1 still has conflict markers (line %2).")
+                    .arg(path)
+                    .arg(line);
+        }
+    }
+    const GitRunner::Result added =
+        m_runner.runImpl({QStringLiteral("add"), QStringLiteral("--"), literalFromTop(path)});
+    if (added.exitCode != 0)
+        return QStringLiteral("git add: ") + added.standardError.trimmed();
+    return std::nullopt;
+}
