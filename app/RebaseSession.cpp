@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QThread>
+#include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <limits>
@@ -24,7 +27,12 @@ struct SessionOperationResult {
     std::optional<LoadedPlan> reloaded;
     QString reloadError;
     std::optional<QList<PlanItem>> remaining;
-    bool restored = false;
+    QList<ConflictedFile> conflicts;
+    std::optional<Commit> stoppedCommit;
+    std::optional<RestoreResult> restore; // set when the backup was to be put back
+    bool aborted = false;                 // the user's own Abort
+    // The stop was no longer ours (the rebase was ended or replaced outside): what was found.
+    QString staleStop;
 };
 
 namespace {
@@ -63,15 +71,21 @@ void settle(const RebaseEngine& runEngine, const LoadRequest& request, RebaseRun
     switch (run.outcome.kind) {
     case RebaseOutcome::Kind::Conflicted:
         result.remaining = engine.readRemainingTodo();
+        result.conflicts = engine.conflictedFiles();
+        result.stoppedCommit = engine.stoppedCommit();
         return;
     case RebaseOutcome::Kind::Failed:
         if (run.outcome.needsRestore) {
             engine.abortQuietly();
             try {
-                engine.restore(run.outcome.backupRef);
-            } catch (const GitLaunchError&) {
+                result.restore = engine.rollBack(run.outcome.backupRef, run.outcome.headName);
+            } catch (const GitLaunchError& error) {
+                result.restore = RestoreResult{false, error.description(), {}};
             }
-            result.restored = true;
+            result.outcome->log += result.restore->log;
+            if (!result.restore->restored)
+                result.outcome->log +=
+                    QStringLiteral("\n!! ") + result.restore->detail + QLatin1Char('\n');
         }
         break;
     case RebaseOutcome::Kind::Success:
@@ -87,6 +101,40 @@ void settle(const RebaseEngine& runEngine, const LoadRequest& request, RebaseRun
         break;
     }
     reload(request, result);
+}
+
+// What a stop that is no longer ours turned into, for the status line.
+QString staleStopText(const RebaseEngine& engine, const ActiveRebase& active) {
+    const QString state =
+        engine.isRebaseInProgress()
+            ? QStringLiteral("A rebase Tavrick did not start is in progress now")
+            : QStringLiteral("The rebase was finished or aborted outside Tavrick");
+    return state + QStringLiteral(". Tavrick changed nothing; the state before Apply is kept at ") +
+           active.backupRef + QLatin1Char('.');
+}
+
+// Rebases stopped in tabs that were closed, by git directory: reopening the repository in this
+// run picks up the whole stop, reword messages included.
+QHash<QString, std::shared_ptr<ActiveRebase>>& parkedStops() {
+    static QHash<QString, std::shared_ptr<ActiveRebase>> parked;
+    return parked;
+}
+
+// The stop a load found, whole if a closed tab of this run parked it (reword messages too).
+std::shared_ptr<ActiveRebase> adoptStop(const std::shared_ptr<ActiveRebase>& found,
+                                        const QString& gitDir) {
+    const std::shared_ptr<ActiveRebase> parked = parkedStops().take(gitDir);
+    if (found && parked && parked->backupRef == found->backupRef)
+        return parked;
+    if (parked)
+        parked->cleanup(); // that stop has ended meanwhile
+    return found;
+}
+
+// Repositories (by their common git directory) with an operation running in some tab.
+QSet<QString>& busyRepositories() {
+    static QSet<QString> busy;
+    return busy;
 }
 
 } // namespace
@@ -118,7 +166,12 @@ RebaseSession::RebaseSession(QObject* parent)
     m_lastStatus = status();
 }
 
-RebaseSession::~RebaseSession() = default;
+RebaseSession::~RebaseSession() {
+    // The stop stays in the repository; reopening it in this run takes the whole of it back.
+    if (m_activeRebase && m_identity)
+        parkedStops().insert(m_identity->gitDir, m_activeRebase);
+    releaseRepository();
+}
 
 QString RebaseSession::repoName() const {
     if (m_repoPath.isEmpty())
@@ -149,6 +202,10 @@ QString RebaseSession::status() const {
 QString RebaseSession::lastOutcomeKind() const {
     if (!m_lastOutcome)
         return {};
+    if (m_lastOutcomeAborted)
+        return QStringLiteral("aborted");
+    if (m_lastOutcomeNotRestored)
+        return QStringLiteral("unrestored");
     if (m_lastOutcomeChangedNothing)
         return QStringLiteral("refused");
     if (m_lastOutcome->cancelled)
@@ -187,7 +244,8 @@ void RebaseSession::load(const QString& repoPath, qint64 depth) {
     setRepoPath(repoPath);
     const qint64 wanted = depth >= 0 ? depth : m_requestedDepth;
     const std::optional<QString> customBase = m_customBase;
-    // Our own stopped rebase is not someone else's operation.
+    // Our own stopped rebase is not someone else's operation; one Tavrick left stopped here
+    // is taken back.
     const bool lookForOthers = !m_activeRebase;
     // The load chooses the selection anew; a diff asked for before it is of no more use.
     m_diffRequest.drop();
@@ -197,9 +255,17 @@ void RebaseSession::load(const QString& repoPath, qint64 depth) {
             SessionLoadResult result;
             const RebaseEngine engine{GitRunner(repoPath)};
             try {
+                result.identity = engine.identity();
+                if (lookForOthers)
+                    result.resumed = engine.resumeStoppedRebase();
+                if (result.resumed) {
+                    result.conflicts = engine.conflictedFiles();
+                    result.remaining = engine.readRemainingTodo().value_or(QList<PlanItem>());
+                    result.stoppedCommit = engine.stoppedCommit();
+                }
                 result.loaded = engine.loadPlan(wanted, customBase);
                 // Found by the load's first git run.
-                if (lookForOthers)
+                if (lookForOthers && !result.resumed)
                     result.externalOperation =
                         result.loaded->operationInProgress.value_or(QString());
             } catch (const TavrickError& error) {
@@ -207,15 +273,32 @@ void RebaseSession::load(const QString& repoPath, qint64 depth) {
             }
             return result;
         },
-        [this](const SessionLoadResult& result) { takeLoadResult(result); });
+        [this, lookForOthers](const SessionLoadResult& result) {
+            takeLoadResult(result, lookForOthers);
+        });
 }
 
-void RebaseSession::takeLoadResult(const SessionLoadResult& result) {
+void RebaseSession::takeLoadResult(const SessionLoadResult& result, bool lookedForStops) {
     setIsLoading(false);
+    if (result.identity != m_identity) {
+        m_identity = result.identity;
+        emit topLevelChanged();
+    }
     if (result.loaded)
         takeLoaded(*result.loaded, result.externalOperation);
     else
         takeLoadFailure(result.error);
+    // Mid-rebase the history may not load (HEAD can stand on the base); the stop still shows.
+    const std::shared_ptr<ActiveRebase> resumed =
+        lookedForStops && !m_activeRebase && m_identity
+            ? adoptStop(result.resumed, m_identity->gitDir)
+            : nullptr;
+    if (resumed) {
+        m_resumed = true;
+        takeStop(resumed, result.conflicts, result.remaining, result.stoppedCommit);
+    } else {
+        refreshStopMessage(); // a reload during a stop keeps saying what it waits for
+    }
     emit loadFinished();
 }
 
@@ -450,6 +533,11 @@ void RebaseSession::loadHunkCountsInBackground() {
 // Rewriting the branch ----------------------------------------------------------------------
 
 void RebaseSession::runOperation(Operation work, const QString& errorPrefix) {
+    if (!claimRepository()) {
+        setActionMessage(QStringLiteral("Another tab is already rewriting this repository. Wait "
+                                        "for it to finish, then try again."));
+        return;
+    }
     // Reads started before the rewrite describe the repository as it was; the operation reads
     // again when it ends.
     m_loadRequest.drop();
@@ -467,10 +555,13 @@ void RebaseSession::runOperation(Operation work, const QString& errorPrefix) {
 
 void RebaseSession::finishOperation(const SessionOperationResult& result,
                                     const QString& errorPrefix) {
+    releaseRepository();
     if (!result.outcome) {
         setIsCancelling(false);
         setActionMessage(errorPrefix + result.error);
         m_lastOutcomeChangedNothing = true;
+        m_lastOutcomeAborted = false;
+        m_lastOutcomeNotRestored = false;
         RebaseOutcome failure;
         failure.kind = RebaseOutcome::Kind::Failed;
         failure.log = result.error;
@@ -484,38 +575,55 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
 
     setIsCancelling(false);
     const RebaseOutcome& outcome = *result.outcome;
-    m_lastOutcomeChangedNothing = outcome.kind == RebaseOutcome::Kind::Failed && !result.restored;
+    const bool wasStopped = isStopped();
+    m_lastOutcomeAborted = result.aborted;
+    m_lastOutcomeNotRestored = result.restore && !result.restore->restored;
+    m_lastOutcomeChangedNothing =
+        outcome.kind == RebaseOutcome::Kind::Failed && !result.restore && !result.aborted;
     setLastOutcome(outcome);
     if (outcome.kind == RebaseOutcome::Kind::Conflicted) {
-        setActiveRebase(result.active);
-        setConflictedFiles(outcome.conflictedFiles);
-        setActionMessage(QStringLiteral("Conflict in ") +
-                         counted(outcome.conflictedFiles.size(), QStringLiteral("file")) +
-                         QStringLiteral(" — resolve and continue."));
-        m_remainingTodo.setItems(result.remaining.value_or(QList<PlanItem>()));
+        m_resumed = false;
+        takeStop(result.active, result.conflicts, result.remaining.value_or(QList<PlanItem>()),
+                 result.stoppedCommit);
         setIsApplying(false);
         m_journal.refresh(); // the backup is taken; the journal lists it during the stop too
         emit operationFinished();
         return;
     }
 
-    setActiveRebase(nullptr);
-    setConflictedFiles({});
+    clearStop();
     setIsApplying(false);
     // The history was read again on the worker; take it over as a load would.
     if (result.reloaded)
         takeLoaded(*result.reloaded, QString());
     else
         takeLoadFailure(result.reloadError);
-    if (outcome.kind == RebaseOutcome::Kind::Failed)
-        setActionMessage(
-            !result.restored    ? QStringLiteral("Rebase did not start. Nothing was changed.")
-            : outcome.cancelled ? QStringLiteral("Rebase cancelled. Restored from backup.")
-                                : QStringLiteral("Rebase failed. Restored from backup."));
+    const bool restored = result.restore && result.restore->restored;
+    const QString detail = result.restore ? result.restore->detail : QString();
+    if (!result.staleStop.isEmpty())
+        setActionMessage(result.staleStop);
+    else if (result.aborted)
+        setActionMessage(restored ? QStringLiteral("Rebase aborted. Restored from backup.")
+                                  : QStringLiteral("Rebase aborted, but the backup was not "
+                                                   "restored. ") +
+                                        detail);
+    else if (outcome.kind == RebaseOutcome::Kind::Failed && !result.restore)
+        setActionMessage(QStringLiteral("Rebase did not start. Nothing was changed."));
+    else if (outcome.kind == RebaseOutcome::Kind::Failed && !restored)
+        setActionMessage((outcome.cancelled ? QStringLiteral("Rebase cancelled, but could not be "
+                                                             "rolled back. ")
+                                            : QStringLiteral("Rebase failed and could not be "
+                                                             "rolled back. ")) +
+                         detail);
+    else if (outcome.kind == RebaseOutcome::Kind::Failed)
+        setActionMessage(outcome.cancelled ? QStringLiteral("Rebase cancelled. Restored from backup.")
+                                           : QStringLiteral("Rebase failed. Restored from backup."));
     else if (!outcome.differences.isEmpty() || !outcome.droppedAsEmpty.isEmpty())
         setActionMessage(QStringLiteral("Rebase finished, but not quite as planned — see the "
                                         "result."));
     emit operationFinished();
+    if (wasStopped)
+        emit stopEnded();
 }
 
 void RebaseSession::apply() {
@@ -567,6 +675,16 @@ void RebaseSession::continueOrSkip(bool skip) {
             SessionOperationResult result;
             const RebaseEngine engine{GitRunner(request.repoPath, cancel)};
             try {
+                if (!engine.isOwnRebase(*active)) {
+                    // Ended or replaced outside Tavrick: nothing of it is ours to drive on.
+                    result.outcome =
+                        RebaseOutcome{RebaseOutcome::Kind::Failed, {},    active->log,
+                                      active->backupRef,           false, active->headName};
+                    result.staleStop = staleStopText(engine, *active);
+                    active->cleanup();
+                    reload(request, result);
+                    return result;
+                }
                 engine.writeRemainingTodo(remaining);
                 const QString label =
                     skip ? QStringLiteral("rebase --skip") : QStringLiteral("rebase --continue");
@@ -602,36 +720,210 @@ void RebaseSession::abortConflictedRebase() {
         [request, active] {
             SessionOperationResult result;
             const RebaseEngine engine{GitRunner(request.repoPath)};
-            settle(engine, request, RebaseRun{engine.abortConflict(*active), nullptr}, result);
-            result.restored = true;
+            RebaseEngine::Aborted aborted = engine.abortConflict(*active);
+            result.aborted = true;
+            result.restore = aborted.restore;
+            settle(engine, request, RebaseRun{aborted.outcome, nullptr}, result);
             return result;
         },
         QString());
 }
 
 void RebaseSession::refreshConflictedFiles() {
-    if (m_repoPath.isEmpty() || !m_activeRebase)
+    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
         return;
     const QString repoPath = m_repoPath;
+    const std::shared_ptr<ActiveRebase> active = m_activeRebase;
     setIsRefreshingConflicts(true);
     m_conflictRequest.submit(
-        [repoPath] {
-            // Editing a file in the editor is how the user resolves it; no trip to a terminal
-            // for `git add` should be needed.
+        [repoPath, active] {
+            ConflictRefresh refresh;
             const RebaseEngine engine{GitRunner(repoPath)};
             try {
-                engine.stageResolvedFiles();
-            } catch (const GitLaunchError&) {
+                if (engine.isOwnRebase(*active))
+                    refresh.conflicts = engine.conflictedFiles();
+                else
+                    refresh.stale = staleStopText(engine, *active);
+            } catch (const GitLaunchError& error) {
+                refresh.error = error.description();
             }
-            return engine.unmergedFiles();
+            return refresh;
         },
-        [this](const QStringList& files) {
+        [this, active](const ConflictRefresh& refresh) {
             setIsRefreshingConflicts(false);
             // A rewrite that ended meanwhile knows better what is left.
-            if (m_activeRebase && !m_isApplying)
-                setConflictedFiles(files);
+            if (m_activeRebase == active && !m_isApplying) {
+                if (!refresh.stale.isEmpty()) {
+                    active->cleanup();
+                    clearStop();
+                    m_messageAfterLoad = refresh.stale;
+                    load(m_repoPath);
+                } else if (refresh.error.isEmpty()) {
+                    setConflicts(refresh.conflicts);
+                } else {
+                    setResolveError(refresh.error);
+                }
+            }
             emit conflictedFilesRefreshed();
         });
+}
+
+bool RebaseSession::markResolved(const QString& path, const QString& how) {
+    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
+        return false;
+    const Resolution resolution = how == QLatin1String("keep")     ? Resolution::Keep
+                                  : how == QLatin1String("delete") ? Resolution::Delete
+                                                                   : Resolution::AsEdited;
+    const RebaseEngine engine{GitRunner(m_repoPath)};
+    std::optional<QString> refused;
+    try {
+        refused = engine.markResolved(path, resolution);
+        setConflicts(engine.conflictedFiles());
+    } catch (const GitLaunchError& error) {
+        refused = error.description();
+    }
+    setResolveError(refused.value_or(QString()));
+    return !refused;
+}
+
+void RebaseSession::markAllResolved() {
+    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
+        return;
+    const RebaseEngine engine{GitRunner(m_repoPath)};
+    QStringList refused;
+    try {
+        for (const ConflictedFile& file : m_conflicts) {
+            if (file.isDeletion()) {
+                refused.append(file.path + QStringLiteral(" needs Keep or Delete."));
+                continue;
+            }
+            if (const std::optional<QString> reason =
+                    engine.markResolved(file.path, Resolution::AsEdited))
+                refused.append(*reason);
+        }
+        setConflicts(engine.conflictedFiles());
+    } catch (const GitLaunchError& error) {
+        refused.append(error.description());
+    }
+    setResolveError(refused.join(QLatin1Char(' ')));
+}
+
+void RebaseSession::loadStoppedDiff() {
+    if (m_repoPath.isEmpty() || !m_stoppedCommit)
+        return;
+    QString text;
+    try {
+        text = RebaseEngine(GitRunner(m_repoPath)).diff(m_stoppedCommit->fullHash);
+    } catch (const TavrickError& error) {
+        text = QStringLiteral("Could not load diff:\n") + error.description();
+    }
+    if (text != m_stoppedDiff) {
+        m_stoppedDiff = text;
+        emit stoppedDiffChanged();
+    }
+}
+
+QVariantList RebaseSession::conflicts() const {
+    QVariantList list;
+    for (const ConflictedFile& file : m_conflicts) {
+        QString note;
+        if (file.kind == ConflictedFile::Kind::DeletedByCommit)
+            note = QStringLiteral("deleted by the commit being applied");
+        else if (file.kind == ConflictedFile::Kind::DeletedInNewBase)
+            note = QStringLiteral("deleted earlier in the new history");
+        list.append(QVariantMap{{QStringLiteral("path"), file.path},
+                                {QStringLiteral("deletion"), file.isDeletion()},
+                                {QStringLiteral("note"), note}});
+    }
+    return list;
+}
+
+QString RebaseSession::stoppedCommitText() const {
+    return m_stoppedCommit
+               ? m_stoppedCommit->shortHash + QLatin1Char(' ') + m_stoppedCommit->subject
+               : QString();
+}
+
+void RebaseSession::takeStop(const std::shared_ptr<ActiveRebase>& active,
+                             const QList<ConflictedFile>& conflicts,
+                             const QList<PlanItem>& remaining,
+                             const std::optional<Commit>& stopped) {
+    setActiveRebase(active);
+    m_remainingTodo.setItems(remaining);
+    if (m_stoppedCommit != stopped) {
+        m_stoppedCommit = stopped;
+        emit stoppedCommitChanged();
+    }
+    if (!m_stoppedDiff.isEmpty()) {
+        m_stoppedDiff.clear();
+        emit stoppedDiffChanged();
+    }
+    setResolveError({});
+    setConflicts(conflicts);
+    refreshStopMessage();
+}
+
+void RebaseSession::clearStop() {
+    setActiveRebase(nullptr);
+    setConflicts({});
+    setResolveError({});
+    m_resumed = false;
+    if (m_stoppedCommit) {
+        m_stoppedCommit.reset();
+        emit stoppedCommitChanged();
+    }
+}
+
+// The status line follows the sheet: it counts what is still unresolved.
+void RebaseSession::refreshStopMessage() {
+    if (!m_activeRebase)
+        return;
+    const qsizetype files = m_conflicts.size();
+    QString message = files > 0 ? QStringLiteral("Conflict in ") +
+                                      counted(files, QStringLiteral("file")) +
+                                      QStringLiteral(" — resolve and continue.")
+                                : QStringLiteral("All conflicts resolved — ready to continue.");
+    if (m_resumed) {
+        message = QStringLiteral("Resumed the rebase Tavrick stopped earlier. ") + message;
+        if (!m_activeRebase->resumeNote.isEmpty())
+            message += QLatin1Char(' ') + m_activeRebase->resumeNote;
+    }
+    setActionMessage(message);
+}
+
+void RebaseSession::setConflicts(const QList<ConflictedFile>& conflicts) {
+    m_conflicts = conflicts;
+    QStringList paths;
+    for (const ConflictedFile& file : conflicts)
+        paths.append(file.path);
+    if (m_conflictedFiles != paths) {
+        m_conflictedFiles = paths;
+        emit conflictedFilesChanged();
+    }
+    refreshStopMessage();
+}
+
+void RebaseSession::setResolveError(const QString& error) {
+    if (m_resolveError == error)
+        return;
+    m_resolveError = error;
+    emit resolveErrorChanged();
+}
+
+bool RebaseSession::claimRepository() {
+    const QString key = m_identity ? m_identity->commonDir : QDir::cleanPath(m_repoPath);
+    if (busyRepositories().contains(key))
+        return false;
+    busyRepositories().insert(key);
+    m_claimedRepository = key;
+    return true;
+}
+
+void RebaseSession::releaseRepository() {
+    if (m_claimedRepository.isEmpty())
+        return;
+    busyRepositories().remove(m_claimedRepository);
+    m_claimedRepository.clear();
 }
 
 // Setters that notify only on a real change -------------------------------------------------
@@ -780,13 +1072,6 @@ void RebaseSession::setActiveRebase(const std::shared_ptr<ActiveRebase>& active)
         emit isStoppedChanged();
         emit canUndoRewriteChanged();
     }
-}
-
-void RebaseSession::setConflictedFiles(const QStringList& files) {
-    if (m_conflictedFiles == files)
-        return;
-    m_conflictedFiles = files;
-    emit conflictedFilesChanged();
 }
 
 void RebaseSession::setExternalOperation(const QString& operation) {

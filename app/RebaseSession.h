@@ -23,6 +23,19 @@ struct SessionLoadResult {
     std::optional<LoadedPlan> loaded;
     QString error;             // when nothing was loaded
     QString externalOperation; // someone else's rebase, merge, … found in the repository
+    std::optional<RebaseEngine::Identity> identity;
+    // A rebase Tavrick left stopped here, with what the conflict sheet shows of it.
+    std::shared_ptr<ActiveRebase> resumed;
+    QList<ConflictedFile> conflicts;
+    QList<PlanItem> remaining;
+    std::optional<Commit> stoppedCommit;
+};
+
+// What reading the conflicted files again found.
+struct ConflictRefresh {
+    QList<ConflictedFile> conflicts;
+    QString stale; // the stop is no longer ours: what the repository holds instead
+    QString error;
 };
 
 // The editing state of one open repository: its plan, the user's edits, the selection and
@@ -75,6 +88,15 @@ class RebaseSession : public QObject {
     Q_PROPERTY(QString externalOperation READ externalOperation NOTIFY externalOperationChanged)
     Q_PROPERTY(RewriteJournalModel* journal READ journalModel CONSTANT)
     Q_PROPERTY(bool canUndoRewrite READ canUndoRewrite NOTIFY canUndoRewriteChanged)
+    // The working-tree root of the repository (the folder opened may be below it).
+    Q_PROPERTY(QString topLevel READ topLevel NOTIFY topLevelChanged)
+    // The conflicted files for the sheet: {path, deletion, note} per file.
+    Q_PROPERTY(QVariantList conflicts READ conflicts NOTIFY conflictedFilesChanged)
+    // "abc1234 Subject" of the commit git stopped on; empty when git did not say.
+    Q_PROPERTY(QString stoppedCommit READ stoppedCommitText NOTIFY stoppedCommitChanged)
+    Q_PROPERTY(QString stoppedDiff READ stoppedDiff NOTIFY stoppedDiffChanged)
+    // Why the last "mark resolved" was refused; empty after one that worked.
+    Q_PROPERTY(QString resolveError READ resolveError NOTIFY resolveErrorChanged)
 
 public:
     explicit RebaseSession(QObject* parent = nullptr);
@@ -98,7 +120,8 @@ public:
     QString actionMessageText() const { return m_actionMessage.value_or(QString()); }
     QString status() const;
     const std::optional<RebaseOutcome>& lastOutcome() const { return m_lastOutcome; }
-    // "success", "failed", "conflicted", "cancelled" (rolled back), or "refused" for a failure
+    // "success", "failed", "conflicted", "cancelled" (rolled back), "aborted" (the user's Abort,
+    // restored), "unrestored" (the backup could not be put back), or "refused" for a failure
     // that changed nothing.
     bool hasLastOutcome() const { return m_lastOutcome.has_value(); }
     QString lastOutcomeKind() const;
@@ -131,6 +154,13 @@ public:
     RewriteJournalModel* journalModel() { return &m_journal; }
     // The last rewrite of this branch can be undone: the branch is still where it left it.
     bool canUndoRewrite() const;
+    QString topLevel() const { return m_identity ? m_identity->topLevel : QString(); }
+    const std::optional<RebaseEngine::Identity>& identity() const { return m_identity; }
+    QVariantList conflicts() const;
+    const QList<ConflictedFile>& conflictDetails() const { return m_conflicts; }
+    QString stoppedCommitText() const;
+    const QString& stoppedDiff() const { return m_stoppedDiff; }
+    const QString& resolveError() const { return m_resolveError; }
 
     // Loading, on a worker; `loadFinished` follows the newest request. A depth below 0 means
     // "as requested before".
@@ -158,12 +188,18 @@ public:
     Q_INVOKABLE void continueAfterConflict();
     Q_INVOKABLE void skipConflictedCommit();
     Q_INVOKABLE void abortConflictedRebase();
-    // On a worker; `conflictedFilesRefreshed` follows.
     // Stops the running apply, continue or skip; what it changed is rolled back to the backup.
     Q_INVOKABLE void cancelOperation();
+    // On a worker; `conflictedFilesRefreshed` follows. Re-reads the list; marks nothing.
     Q_INVOKABLE void refreshConflictedFiles();
     // Puts the branch back where the last rewrite found it (through the journal).
     Q_INVOKABLE void undoRewrite();
+    // The user's decision for one conflicted file: "edited" (the file as it is now, refused
+    // while conflict markers are left), or for a deletion conflict "keep" or "delete".
+    Q_INVOKABLE bool markResolved(const QString& path, const QString& how);
+    // Marks every content conflict without markers; deletion conflicts wait for a choice.
+    Q_INVOKABLE void markAllResolved();
+    Q_INVOKABLE void loadStoppedDiff();
 
 signals:
     void repoPathChanged();
@@ -190,6 +226,12 @@ signals:
     void conflictedFilesChanged();
     void externalOperationChanged();
     void canUndoRewriteChanged();
+    void topLevelChanged();
+    void stoppedCommitChanged();
+    void stoppedDiffChanged();
+    void resolveErrorChanged();
+    // A continue, skip or abort ended the stop: the outcome is in lastOutcome.
+    void stopEnded();
     void hunkCountsLoaded();
     void operationFinished();
     void loadFinished();
@@ -199,7 +241,7 @@ signals:
 private:
     void recomputeChangedFlag();
     void refreshStatus();
-    void takeLoadResult(const SessionLoadResult& result);
+    void takeLoadResult(const SessionLoadResult& result, bool lookedForStops);
     void takeLoaded(const LoadedPlan& loaded, const QString& externalOperation);
     void takeLoadFailure(const QString& description);
     void loadDiffForSelection();
@@ -232,7 +274,15 @@ private:
     void setSplitSheetCommitID(const QString& id);
     void setRewordSheetCommitID(const QString& id);
     void setActiveRebase(const std::shared_ptr<ActiveRebase>& active);
-    void setConflictedFiles(const QStringList& files);
+    void setConflicts(const QList<ConflictedFile>& conflicts);
+    void takeStop(const std::shared_ptr<ActiveRebase>& active,
+                  const QList<ConflictedFile>& conflicts, const QList<PlanItem>& remaining,
+                  const std::optional<Commit>& stopped);
+    void clearStop();
+    void refreshStopMessage();
+    void setResolveError(const QString& error);
+    bool claimRepository();
+    void releaseRepository();
     void setExternalOperation(const QString& operation);
 
     QUuid m_id = QUuid::createUuid();
@@ -253,6 +303,8 @@ private:
     std::optional<RebaseOutcome> m_lastOutcome;
     // A failed run that git refused, or that never reached git: nothing needed rolling back.
     bool m_lastOutcomeChangedNothing = false;
+    bool m_lastOutcomeAborted = false;
+    bool m_lastOutcomeNotRestored = false; // a restore was tried and the check failed
     qint64 m_requestedDepth;
     std::optional<QString> m_customBase;
     qint64 m_totalNonMergeCount = 0;
@@ -265,11 +317,19 @@ private:
     QStringList m_conflictedFiles;
     PlanListModel m_remainingTodo;
     QString m_externalOperation;
+    std::optional<RebaseEngine::Identity> m_identity;
+    QList<ConflictedFile> m_conflicts;
+    std::optional<Commit> m_stoppedCommit;
+    QString m_stoppedDiff;
+    QString m_resolveError;
+    // The stop came back from the repository rather than from this session's own run.
+    bool m_resumed = false;
+    QString m_claimedRepository;
     QString m_lastStatus;
     RewriteJournalModel m_journal;
     // What a restore said, shown once the history it moved has been read again.
     std::optional<QString> m_messageAfterLoad;
     LatestRequest<SessionLoadResult> m_loadRequest{this};
     LatestRequest<QString> m_diffRequest{this};
-    LatestRequest<QStringList> m_conflictRequest{this};
+    LatestRequest<ConflictRefresh> m_conflictRequest{this};
 };

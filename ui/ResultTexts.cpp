@@ -12,6 +12,10 @@ QString ResultTexts::title(const QString& kind, const QStringList& differences) 
                                      : QStringLiteral("Rebase finished, but not as planned");
     if (kind == QLatin1String("cancelled"))
         return QStringLiteral("Rebase cancelled — rolled back");
+    if (kind == QLatin1String("aborted"))
+        return QStringLiteral("Rebase aborted");
+    if (kind == QLatin1String("unrestored"))
+        return QStringLiteral("Rebase stopped — not rolled back");
     return kind == QLatin1String("refused") ? QStringLiteral("Rebase didn't start")
                                             : QStringLiteral("Rebase failed — rolled back");
 }
@@ -34,6 +38,14 @@ QString ResultTexts::explanation(const QString& kind, const QStringList& differe
         return QStringLiteral("The rebase could not start, so nothing was changed: your branch, "
                               "index and working tree are exactly as they were. The details "
                               "below say why.");
+    if (kind == QLatin1String("aborted"))
+        return QStringLiteral("You aborted the rebase. Your branch is back at the backup ref "
+                              "below, as it was before you hit Apply.");
+    if (kind == QLatin1String("unrestored"))
+        return QStringLiteral("Tavrick could not put your branch back at the backup ref, or it was "
+                              "not Tavrick's to move. The status line says what state the "
+                              "repository is in; the backup ref below still holds the state "
+                              "before Apply.");
     return QStringLiteral("git rebase reported an error. Tavrick aborted the rebase and "
                           "reset HEAD back to the backup ref — your branch is in the same "
                           "state as before you hit Apply.");
@@ -46,8 +58,8 @@ QString ResultTexts::refText(const QString& backupRef) {
 QString ResultTexts::restoreHintHtml(const QString& backupRef) {
     if (backupRef.isEmpty())
         return {};
-    return InlineMarkup::toHtml(QStringLiteral("To restore: `git update-ref HEAD ") + backupRef +
-                                QStringLiteral(" && git reset --hard HEAD`"));
+    return InlineMarkup::toHtml(QStringLiteral("To restore: `git reset --keep ") + backupRef +
+                                QStringLiteral("` on the rewritten branch"));
 }
 
 QString ResultTexts::droppedText(const QStringList& droppedAsEmpty) {

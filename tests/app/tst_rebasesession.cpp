@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 QStringList subjectsOf(const RebaseSession& session) {
     QStringList subjects;
@@ -317,25 +319,32 @@ private slots:
             session.abortConflictedRebase();
         } else {
             if (action == QLatin1String("continue")) {
-                // Still marked up: refreshing changes nothing. Edited clean: resolved.
-                session.refreshConflictedFiles();
-                QVERIFY(settled(session));
-                QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
+                // Refresh only reads; marking is the user's call, refused while markers are left.
+                QVERIFY(!session.markResolved(QStringLiteral("shared.txt"), "edited"));
+                QVERIFY(session.resolveError().contains(QLatin1String("conflict markers")));
                 repo.write(QStringLiteral("shared.txt"), "second\n");
                 session.refreshConflictedFiles();
                 QVERIFY(settled(session));
+                QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
+                QVERIFY(session.markResolved(QStringLiteral("shared.txt"), "edited"));
                 QCOMPARE(session.conflictedFiles(), QStringList());
+                QCOMPARE(session.resolveError(), QString());
+                QCOMPARE(session.status(),
+                         QStringLiteral("All conflicts resolved — ready to continue."));
                 session.continueAfterConflict();
             } else {
                 session.skipConflictedCommit();
             }
         }
+        QSignalSpy ended(&session, &RebaseSession::stopEnded);
         QVERIFY(waitForOperation(session));
         QVERIFY(!session.isStopped());
+        QCOMPARE(ended.count(), 1); // the window shows the result
         QCOMPARE(repo.subjects(session.baseHash() + QStringLiteral("..HEAD")).mid(0), expected);
         if (action == QLatin1String("abort")) {
             QCOMPARE(repo.head(), head);
-            QCOMPARE(session.status(), QStringLiteral("Rebase failed. Restored from backup."));
+            QCOMPARE(session.status(), QStringLiteral("Rebase aborted. Restored from backup."));
+            QCOMPARE(session.lastOutcomeKind(), QStringLiteral("aborted"));
             QVERIFY(session.lastOutcomeLog().endsWith(QLatin1String("\nAborted by user.\n")));
         } else {
             QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
@@ -360,6 +369,137 @@ private slots:
         QDir().rmdir(todo);
         session.abortConflictedRebase();
         QVERIFY(waitForOperation(session));
+    }
+
+    // Work done in a terminal during the stop is the user's: the session says what it found,
+    // drops the stale stop, reloads, and names the backup.
+    void stopEndedOutside_data() {
+        QTest::addColumn<QString>("outside");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("finished and committed, then abort") << "finish"
+                                                            << "abort"
+                                                            << "ended outside Tavrick";
+        QTest::newRow("aborted, then continue") << "abort"
+                                                << "continue"
+                                                << "finished or aborted outside Tavrick";
+        QTest::newRow("index.lock, then abort") << "lock"
+                                                << "abort"
+                                                << "still in progress";
+    }
+    void stopEndedOutside() {
+        QFETCH(QString, outside);
+        QFETCH(QString, action);
+        QFETCH(QString, says);
+        GitRepoFixture repo;
+        makeConflict(repo);
+        RebaseSession session;
+        QVERIFY(stopOnConflict(repo, session));
+        QString tip = repo.head();
+        if (outside == QLatin1String("finish")) {
+            repo.write(QStringLiteral("shared.txt"), "second\n");
+            repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
+            repo.git({QStringLiteral("rebase"), QStringLiteral("--continue")},
+                     {{QStringLiteral("GIT_EDITOR"), QStringLiteral(":")}});
+            tip = repo.commitFile(QStringLiteral("new.txt"), "new\n", QStringLiteral("New"));
+            repo.write(QStringLiteral("later1.txt"), "uncommitted\n");
+        } else if (outside == QLatin1String("abort")) {
+            repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
+            tip = repo.head();
+        } else {
+            repo.write(QStringLiteral(".git/index.lock"), "");
+        }
+        const QString backup = session.activeRebase()->backupRef;
+        if (action == QLatin1String("abort"))
+            session.abortConflictedRebase();
+        else
+            session.continueAfterConflict();
+        QVERIFY(waitForOperation(session));
+        QVERIFY2(session.status().contains(says), qPrintable(session.status()));
+        QVERIFY(!session.status().contains(QLatin1String("Restored")));
+        QVERIFY(session.status().contains(backup));
+        QVERIFY(!session.isStopped());
+        if (outside == QLatin1String("lock"))
+            return;
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), tip);
+        QCOMPARE(session.plan().last().commit.fullHash, tip); // reloaded
+        if (outside == QLatin1String("finish"))
+            QCOMPARE(repo.read(QStringLiteral("later1.txt")), QByteArray("uncommitted\n"));
+    }
+
+    // A stop outlives its tab and the app: the repository reopens into it, with every way on.
+    void reopeningResumesTheStop_data() {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("tab closed") << false;
+        QTest::newRow("app restarted") << true;
+    }
+    void reopeningResumesTheStop() {
+        QFETCH(bool, restart);
+        GitRepoFixture repo;
+        makeConflict(repo);
+        auto first = std::make_unique<RebaseSession>();
+        first->load(repo.path());
+        first->setVerb(idOf(*first, QStringLiteral("First change")), Verb::Drop);
+        first->saveReword(idOf(*first, QStringLiteral("Later 2")), QStringLiteral("Later two"),
+                          QStringLiteral("Later 2"));
+        QString backup;
+        if (restart) {
+            // Another process stopped there and is gone, with its temporary files.
+            const RebaseRun run =
+                RebaseEngine(repo.runner()).apply(first->plan(), first->baseHash());
+            QVERIFY(run.active);
+            run.active->cleanup();
+            backup = run.active->backupRef;
+        } else {
+            first->apply();
+            QVERIFY(waitForOperation(*first) && first->isStopped());
+            backup = first->activeRebase()->backupRef;
+        }
+        first.reset();
+
+        RebaseSession session;
+        session.load(repo.path());
+        QVERIFY(session.isStopped());
+        QCOMPARE(session.activeRebase()->backupRef, backup);
+        QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
+        QCOMPARE(session.stoppedCommitText().section(QLatin1Char(' '), 1),
+                 QStringLiteral("Second change"));
+        QVERIFY(session.status().startsWith(QLatin1String("Resumed")));
+        QCOMPARE(session.externalOperation(), QString());
+        repo.write(QStringLiteral("shared.txt"), "second\n");
+        QVERIFY(session.markResolved(QStringLiteral("shared.txt"), "edited"));
+        session.continueAfterConflict();
+        QVERIFY(waitForOperation(session));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+        // The reword message survives a closed tab; after a restart git keeps the old one.
+        QCOMPARE(repo.subjects(QStringLiteral("HEAD~3..HEAD")),
+                 (QStringList{"Second change", "Later 1", restart ? "Later 2" : "Later two"}));
+    }
+
+    // Two tabs never drive one repository at once.
+    void oneOperationPerRepository() {
+        GitRepoFixture repo;
+        repo.commitSeries(4);
+        repo.write(QStringLiteral(".git/hooks/pre-rebase"), "#!/bin/sh\nsleep 1\n");
+        QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/pre-rebase"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        RebaseSession one;
+        RebaseSession two;
+        one.load(repo.path());
+        two.load(repo.path());
+        one.movePlanItems({0}, 3);
+        two.movePlanItems({1}, 3);
+        one.apply();
+        two.apply();
+        QVERIFY(!two.isApplying());
+        QVERIFY(two.status().startsWith(QLatin1String("Another tab is already rewriting")));
+        QVERIFY(waitForOperation(one));
+        QCOMPARE(one.lastOutcomeKind(), QStringLiteral("success"));
+        two.resetPlan();
+        two.movePlanItems({0}, 3);
+        two.apply(); // free again
+        QVERIFY(waitForOperation(two));
+        QCOMPARE(two.lastOutcomeKind(), QStringLiteral("success"));
     }
 
     void refusedStartTouchesNothing() {
