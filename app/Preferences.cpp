@@ -239,20 +239,45 @@ void Preferences::openFileForEditing(const QString& filePath) const {
             const QString shell = EditorCommand::shell();
             if (!shell.isEmpty())
                 services->startDetached(shell,
-                                        {QStringLiteral("-l"), QStringLiteral("-c"),
-                                         EditorCommand::shellCommand(command, absolutePath)});
+                                        EditorCommand::shellArguments(command, absolutePath));
             return;
         }
     }
     openWithSystemDefault(*services, absolutePath);
 }
 
-QString EditorCommand::shellCommand(const QString& trimmedTemplate,
-                                    const QString& absoluteFilePath) {
-    const QString quoted = shellQuoted(absoluteFilePath);
-    QString command = trimmedTemplate;
-    command.replace(QLatin1StringView("$FILE"), quoted);
-    return command + QLatin1Char(' ') + quoted;
+QString EditorCommand::shellScript(const QString& trimmedTemplate) {
+    // The file is the script's first positional parameter; each $FILE becomes a reference to
+    // it that is one word wherever it stands, so a file name is never read as shell text.
+    enum class Quote { None, Single, Double };
+    Quote quote = Quote::None;
+    QString script;
+    const QLatin1StringView placeholder("$FILE");
+    for (qsizetype i = 0; i < trimmedTemplate.size(); ++i) {
+        const QChar c = trimmedTemplate[i];
+        if (QStringView(trimmedTemplate).sliced(i).startsWith(placeholder)) {
+            script += quote == Quote::None     ? QStringLiteral("\"${1}\"")
+                      : quote == Quote::Double ? QStringLiteral("${1}")
+                                               : QStringLiteral("'\"${1}\"'");
+            i += placeholder.size() - 1;
+            continue;
+        }
+        script += c;
+        if (c == u'\\' && quote != Quote::Single && i + 1 < trimmedTemplate.size()) {
+            script += trimmedTemplate[++i]; // escaped: taken as it stands
+        } else if (c == u'\'' && quote != Quote::Double) {
+            quote = quote == Quote::Single ? Quote::None : Quote::Single;
+        } else if (c == u'"' && quote != Quote::Single) {
+            quote = quote == Quote::Double ? Quote::None : Quote::Double;
+        }
+    }
+    return script + QStringLiteral(" \"${1}\"");
+}
+
+QStringList EditorCommand::shellArguments(const QString& trimmedTemplate,
+                                          const QString& absoluteFilePath) {
+    return {QStringLiteral("-l"), QStringLiteral("-c"), shellScript(trimmedTemplate),
+            QStringLiteral("tavrick-editor"), absoluteFilePath};
 }
 
 QString EditorCommand::shell() {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -108,8 +109,11 @@ private:
 
 // Building the shell command of the ShellCommand editor mode.
 namespace EditorCommand {
-// Puts the quoted path in place of every $FILE and once more at the end.
-QString shellCommand(const QString& trimmedTemplate, const QString& absoluteFilePath);
+// The script the shell runs: every $FILE, and once more the end, refer to the first
+// positional parameter, quoted for the place it stands in (outside quotes, in "…" or '…').
+QString shellScript(const QString& trimmedTemplate);
+// The shell's arguments: login, the script, a name for $0, then the path as $1.
+QStringList shellArguments(const QString& trimmedTemplate, const QString& absoluteFilePath);
 // The shell that runs the command: the first of zsh, bash, sh that exists; empty when none.
 QString shell();
 } // namespace EditorCommand

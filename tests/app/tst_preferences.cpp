@@ -336,43 +336,61 @@ private slots:
         QCOMPARE(prefs().editorAppPath(), QStringLiteral("from qml"));
     }
 
-    void shellCommand_data() {
+    void shellScript_data() {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-
-        const QString a = QStringLiteral("/r/a.txt");
-        QTest::newRow("placeholder") << QStringLiteral("code --wait $FILE") << a
-                                     << QStringLiteral("code --wait '/r/a.txt' '/r/a.txt'");
+        QTest::newRow("placeholder") << QStringLiteral("code --wait $FILE")
+                                     << QStringLiteral("code --wait \"${1}\" \"${1}\"");
         QTest::newRow("no placeholder")
-            << QStringLiteral("subl") << a << QStringLiteral("subl '/r/a.txt'");
+            << QStringLiteral("subl") << QStringLiteral("subl \"${1}\"");
         QTest::newRow("placeholder twice, glued")
-            << QStringLiteral("diff $FILE $FILE.orig") << a
-            << QStringLiteral("diff '/r/a.txt' '/r/a.txt'.orig '/r/a.txt'");
+            << QStringLiteral("diff $FILE $FILE.orig")
+            << QStringLiteral("diff \"${1}\" \"${1}\".orig \"${1}\"");
         QTest::newRow("placeholder is case-sensitive")
-            << QStringLiteral("ed $file ${FILE}") << a
-            << QStringLiteral("ed $file ${FILE} '/r/a.txt'");
-        QTest::newRow("quote in path") << QStringLiteral("subl") << QStringLiteral("/r/it's.txt")
-                                       << QStringLiteral("subl '/r/it'\\''s.txt'");
-        QTest::newRow("placeholder in the path is not expanded")
-            << QStringLiteral("ed $FILE") << QStringLiteral("/r/$FILE")
-            << QStringLiteral("ed '/r/$FILE' '/r/$FILE'");
+            << QStringLiteral("ed $file") << QStringLiteral("ed $file \"${1}\"");
+        QTest::newRow("in double quotes")
+            << QStringLiteral("ed \"$FILE\"") << QStringLiteral("ed \"${1}\" \"${1}\"");
+        QTest::newRow("in single quotes")
+            << QStringLiteral("ed '$FILE'") << QStringLiteral("ed ''\"${1}\"'' \"${1}\"");
+        QTest::newRow("escaped quote stays escaped")
+            << QStringLiteral("ed \\\" $FILE") << QStringLiteral("ed \\\" \"${1}\" \"${1}\"");
     }
-    void shellCommand() {
+    void shellScript() {
         QFETCH(QString, command);
-        QFETCH(QString, path);
         QFETCH(QString, expected);
-        QCOMPARE(EditorCommand::shellCommand(command, path), expected);
+        QCOMPARE(EditorCommand::shellScript(command), expected);
     }
 
-    void shellCommandQuotingHoldsInARealShell() {
-        const QString command =
-            EditorCommand::shellCommand(QStringLiteral("printf '[%s]\\n' $FILE"), m_nastyFile);
+    // Names from a hostile repository reach the editor whole and run nothing, wherever the
+    // template puts $FILE.
+    void fileNamesNeverRunInARealShell_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("name");
+        const QStringList templates{QStringLiteral("printf '[%s]\\n' $FILE"),
+                                    QStringLiteral("printf '[%s]\\n' \"$FILE\""),
+                                    QStringLiteral("printf '[%s]\\n' '$FILE'")};
+        const QStringList names{
+            QStringLiteral("x$(touch PWNED).txt"), QStringLiteral("a;touch PWNED;.txt"),
+            QStringLiteral("b`touch PWNED`.txt"), QStringLiteral("it's \"q\" $HOME.txt")};
+        for (const QString& command : templates) {
+            for (const QString& name : names)
+                QTest::newRow(qPrintable(command + QStringLiteral(" / ") + name))
+                    << command << name;
+        }
+    }
+    void fileNamesNeverRunInARealShell() {
+        QFETCH(QString, command);
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
         QProcess shell;
-        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        shell.setWorkingDirectory(m_dir.path());
+        QStringList arguments = EditorCommand::shellArguments(command, path);
+        arguments.removeFirst(); // no login shell in a test
+        shell.start(QStringLiteral("/bin/sh"), arguments);
         QVERIFY(shell.waitForFinished());
-        const QString line = QLatin1Char('[') + m_nastyFile + QStringLiteral("]\n");
+        const QString line = QLatin1Char('[') + path + QStringLiteral("]\n");
         QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), line + line);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("PWNED"))));
     }
 
     void openFileForEditing_data() {
@@ -424,8 +442,8 @@ private slots:
         QTest::newRow("command: appends the file")
             << Preferences::ShellCommand << QString() << QStringLiteral(" \tsubl\t ") << file
             << QList<QUrl>()
-            << QList<QStringList>{
-                   {shell, login, sh, QStringLiteral("subl ") + shellQuoted(file)}};
+            << QList<QStringList>{{shell, login, sh, QStringLiteral("subl \"${1}\""),
+                                   QStringLiteral("tavrick-editor"), file}};
         QTest::newRow("command: empty") << Preferences::ShellCommand << QString() << QString()
                                         << file << systemOpen << QList<QStringList>();
         QTest::newRow("command: only spaces")
