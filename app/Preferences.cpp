@@ -1,6 +1,5 @@
 #include "Preferences.h"
 
-#include "ShellQuote.h"
 #include "TextTrim.h"
 
 #include "DesktopServices.h"

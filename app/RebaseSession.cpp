@@ -167,10 +167,19 @@ RebaseSession::RebaseSession(QObject* parent)
 }
 
 RebaseSession::~RebaseSession() {
-    // The stop stays in the repository; reopening it in this run takes the whole of it back.
-    if (m_activeRebase && m_identity)
-        parkedStops().insert(m_identity->gitDir, m_activeRebase);
+    // Not parked: nothing in this process will pick the stop up again, so its files go. The
+    // stop itself stays in the repository.
+    if (m_activeRebase)
+        m_activeRebase->cleanup();
     releaseRepository();
+}
+
+void RebaseSession::parkStop() {
+    // The stop stays in the repository; reopening it in this run takes the whole of it back.
+    if (!m_activeRebase || !m_identity || m_isApplying)
+        return;
+    parkedStops().insert(m_identity->gitDir, m_activeRebase);
+    clearStop();
 }
 
 QString RebaseSession::repoName() const {

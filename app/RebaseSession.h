@@ -190,6 +190,9 @@ public:
     Q_INVOKABLE void abortConflictedRebase();
     // Stops the running apply, continue or skip; what it changed is rolled back to the backup.
     Q_INVOKABLE void cancelOperation();
+    // Hands a stop over to the next session that opens this repository in this run (the tab is
+    // closing); the rebase stays stopped in the repository.
+    void parkStop();
     // On a worker; `conflictedFilesRefreshed` follows. Re-reads the list; marks nothing.
     Q_INVOKABLE void refreshConflictedFiles();
     // Puts the branch back where the last rewrite found it (through the journal).

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 // "." and ".." and trailing separators go; symbolic links stay as the user named them.
 QString standardised(const QString& path) {
@@ -134,8 +136,22 @@ void Workspace::openRepo(const QString& path) {
     const QString folder = standardised(top.path.isEmpty() ? path : top.path);
     if (!top.path.isEmpty())
         RecentRepos::shared().add(folder);
+    // One repository is one tab, however it was reached: through a symbolic link, a
+    // subfolder, or another spelling of the path.
+    const std::optional<RebaseEngine::Identity> identity =
+        RebaseEngine(GitRunner(folder)).identity();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
     for (const RebaseSession* session : sessions()) {
-        if (!session->repoPath().isEmpty() && standardised(session->repoPath()) == folder) {
+        if (session->repoPath().isEmpty())
+            continue;
+        // A tab still loading has no identity yet; its folder is compared instead.
+        const bool same =
+            (identity && session->identity() && session->identity()->gitDir == identity->gitDir &&
+             session->identity()->topLevel == identity->topLevel) ||
+            standardised(session->repoPath()) == folder ||
+            (!canonical.isEmpty() &&
+             QFileInfo(session->repoPath()).canonicalFilePath() == canonical);
+        if (same) {
             setActiveSessionID(session->id());
             return;
         }
@@ -148,16 +164,47 @@ void Workspace::requestClose(const QString& id) {
     RebaseSession* session = find(id);
     if (!session)
         return;
-    if (session->hasChanges())
+    // Plan edits would be lost, a running rewrite orphaned, a stop left for later: ask.
+    if (session->hasChanges() || session->isApplying() || session->isStopped())
         setPendingClose(session);
     else
         close(id);
 }
 
 void Workspace::confirmPendingClose() {
-    if (m_pendingClose)
-        close(m_pendingClose->id());
+    RebaseSession* session = m_pendingClose;
     setPendingClose(nullptr);
+    if (!session)
+        return;
+    if (!session->isApplying()) {
+        close(session->id());
+        return;
+    }
+    // The rewrite runs to its end; the tab goes once git is done.
+    const QString id = session->id();
+    connect(
+        session, &RebaseSession::operationFinished, this, [this, id] { close(id); },
+        Qt::SingleShotConnection);
+}
+
+bool Workspace::isApplying() const {
+    return std::any_of(sessions().cbegin(), sessions().cend(),
+                       [](const RebaseSession* session) { return session->isApplying(); });
+}
+
+void Workspace::quitWhenIdle() {
+    if (!isApplying()) {
+        emit readyToQuit();
+        return;
+    }
+    for (RebaseSession* session : sessions())
+        connect(session, &RebaseSession::operationFinished, this, &Workspace::quitIfIdle,
+                Qt::UniqueConnection);
+}
+
+void Workspace::quitIfIdle() {
+    if (!isApplying())
+        emit readyToQuit();
 }
 
 void Workspace::cancelPendingClose() {
@@ -172,6 +219,7 @@ void Workspace::close(const QString& id) {
     if (m_pendingClose == session)
         setPendingClose(nullptr);
     const bool wasActive = m_activeSessionID == id;
+    session->parkStop();
     m_sessions.removeAt(index);
     if (wasActive) {
         if (index < sessions().size())

@@ -62,17 +62,25 @@ public:
     Q_INVOKABLE void openPicker();
     Q_INVOKABLE void openRepo(const QUrl& url);
     void openRepo(const QString& path);
+    // Asks first when the tab has plan edits, is rewriting its branch, or is stopped on a
+    // conflict.
     Q_INVOKABLE void requestClose(const QString& id);
     Q_INVOKABLE void confirmPendingClose();
     Q_INVOKABLE void cancelPendingClose();
     Q_INVOKABLE void close(const QString& id);
+    // Some tab is rewriting its branch right now.
+    Q_INVOKABLE bool isApplying() const;
+    // readyToQuit once no tab is rewriting its branch (at once when none is).
+    Q_INVOKABLE void quitWhenIdle();
 
 signals:
     void activeSessionIDChanged();
     void pendingCloseChanged();
     void folderPickerRequested();
+    void readyToQuit();
 
 private:
+    void quitIfIdle();
     void restoreFromDefaults();
     void persist() const;
     RebaseSession* find(const QString& id) const;

@@ -7,7 +7,8 @@
 void ActiveRebase::cleanup() const {
     if (!folder.isEmpty())
         QDir(folder).removeRecursively();
-    QFile::remove(todoFile);
+    if (!todoFile.isEmpty()) // a resumed run has none
+        QFile::remove(todoFile);
     if (rewordDir)
         QDir(*rewordDir).removeRecursively();
     if (rewordHelper)

@@ -454,6 +454,7 @@ private slots:
             first->apply();
             QVERIFY(waitForOperation(*first) && first->isStopped());
             backup = first->activeRebase()->backupRef;
+            first->parkStop(); // the tab closes
         }
         first.reset();
 

@@ -70,9 +70,14 @@ private slots:
         QCOMPARE(workspace.activeSession()->plan().size(), 1);
         workspace.openRepo(other);
         QCOMPARE(workspace.sessions().size(), 2);
+        QDir().mkpath(repo.path() + QStringLiteral("/src/deep"));
+        const QString link = QDir::tempPath() + QStringLiteral("/link-to-repo");
+        QFile::remove(link);
+        QVERIFY(QFile::link(repo.path(), link));
         for (const QString& spelling :
              {repo.path() + QLatin1Char('/'), repo.path() + QStringLiteral("/."),
-              repo.path() + QStringLiteral("/sub/..")}) {
+              repo.path() + QStringLiteral("/sub/.."), link, link + QStringLiteral("/src"),
+              repo.path() + QStringLiteral("/src/deep")}) {
             workspace.openRepo(QUrl::fromLocalFile(spelling));
             QCOMPARE(workspace.activeSessionID(), first);
         }
@@ -98,6 +103,7 @@ private slots:
         QTest::addColumn<int>("active");
         QTest::addColumn<int>("closed");
         QTest::addColumn<QString>("expected"); // name of the active tab after, "" for none
+        QTest::newRow("active first: the next one") << 0 << 0 << "B";
         QTest::newRow("active middle: the right one") << 1 << 1 << "C";
         QTest::newRow("active last: the left one") << 2 << 2 << "B";
         QTest::newRow("inactive: unchanged") << 0 << 2 << "A";
@@ -145,6 +151,46 @@ private slots:
         QCOMPARE(workspace.pendingClose(), nullptr);
         QVERIFY(workspace.sessions().isEmpty());
         QCOMPARE(pending.count(), 4);
+    }
+
+    // A tab that is rewriting its branch, or stopped on a conflict, is not closed unasked; a
+    // confirmed close during a rewrite waits for git to finish.
+    void closingAsksWhileWorkRuns() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        repo.write(QStringLiteral(".git/hooks/pre-rebase"), "#!/bin/sh\nsleep 1\n");
+        QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/pre-rebase"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        Workspace workspace;
+        workspace.openRepo(repo.path());
+        RebaseSession* session = workspace.activeSession();
+        session->apply(); // the plan as loaded: no edits to lose, but git runs
+        QVERIFY(workspace.isApplying());
+        workspace.requestClose(session->id());
+        QCOMPARE(workspace.pendingClose(), session);
+        workspace.confirmPendingClose();
+        QCOMPARE(workspace.sessions().size(), 1); // not while git runs
+        QSignalSpy readyToQuit(&workspace, &Workspace::readyToQuit);
+        workspace.quitWhenIdle();
+        QVERIFY(readyToQuit.wait(60000));
+        QVERIFY(workspace.sessions().isEmpty());
+
+        workspace.openRepo(repo.path());
+        session = workspace.activeSession();
+        session->movePlanItems({0}, 2); // the two changes swapped: a conflict
+        session->apply();
+        QVERIFY(QSignalSpy(session, &RebaseSession::operationFinished).wait(60000));
+        QVERIFY(session->isStopped());
+        workspace.close(session->id());
+        workspace.openRepo(repo.path()); // the stop comes back, without plan edits
+        session = workspace.activeSession();
+        QVERIFY(session->isStopped());
+        QVERIFY(!session->hasChanges());
+        workspace.requestClose(session->id());
+        QCOMPARE(workspace.pendingClose(), session);
+        workspace.cancelPendingClose();
+        session->abortConflictedRebase();
+        QVERIFY(QSignalSpy(session, &RebaseSession::operationFinished).wait(60000));
     }
 
     void pickerIsTheWindowsBusiness() {
