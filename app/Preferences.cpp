@@ -222,6 +222,17 @@ QString Preferences::resolvedGitPath() {
     return GitPath::resolved();
 }
 
+QString Preferences::gitPathNote() {
+    const QString resolved = GitPath::resolved();
+    QStringList notes;
+    if (const QString problem = GitPath::customPathProblem(); !problem.isEmpty())
+        notes.append(QStringLiteral("The path typed above is not used: ") + problem +
+                     QStringLiteral(" Tavrick runs %1 instead.").arg(resolved));
+    if (const QString reason = GitPath::notGitReason(resolved); !reason.isEmpty())
+        notes.append(reason + QStringLiteral(" Rebases cannot run until git is found."));
+    return notes.join(QLatin1Char(' '));
+}
+
 void Preferences::openFileForEditing(const QString& filePath) const {
     const std::shared_ptr<DesktopServices> services = DesktopServices::current();
     const QString absolutePath = QFileInfo(filePath).absoluteFilePath();

@@ -2,6 +2,7 @@
 
 #include "Counted.h"
 #include "EngineError.h"
+#include "GitPath.h"
 #include "Preferences.h"
 #include "RebaseEngine.h"
 #include "RewriteJournal.h"
@@ -101,6 +102,14 @@ void settle(const RebaseEngine& runEngine, const LoadRequest& request, RebaseRun
         break;
     }
     reload(request, result);
+}
+
+// A git that cannot run, or is not git, is the cause, whatever the step that failed said.
+QString failureText(const TavrickError& error) {
+    const QString reason = GitPath::notGitReason(GitPath::resolved());
+    return reason.isEmpty() ? error.description()
+                            : reason + QStringLiteral(" Set the git path in Preferences. (") +
+                                  error.description() + QLatin1Char(')');
 }
 
 // What a stop that is no longer ours turned into, for the status line.
@@ -656,7 +665,7 @@ void RebaseSession::apply() {
             try {
                 settle(engine, request, engine.apply(plan, base, summary), result);
             } catch (const TavrickError& error) {
-                result.error = error.description();
+                result.error = failureText(error);
             }
             return result;
         },
@@ -704,7 +713,7 @@ void RebaseSession::continueOrSkip(bool skip) {
                 active->log += format(step, label);
                 settle(engine, request, engine.driveLoop(plan, active), result);
             } catch (const TavrickError& error) {
-                result.error = error.description();
+                result.error = failureText(error);
                 result.keepsStop = true;
             }
             return result;

@@ -336,6 +336,29 @@ private slots:
         QCOMPARE(prefs().editorAppPath(), QStringLiteral("from qml"));
     }
 
+    // The window says when the typed path is not the git that runs, and when that is not git.
+    void gitPathNote_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("note"); // the start of it; "" for none
+        QTest::newRow("blank") << QString() << QString();
+        QTest::newRow("missing") << QStringLiteral("/no/such/git")
+                                 << QStringLiteral("The path typed above is not used: /no/such/git "
+                                                   "does not exist. Tavrick runs ");
+        QTest::newRow("a folder") << QStringLiteral("/tmp")
+                                  << QStringLiteral("The path typed above is not used: /tmp is a "
+                                                    "folder.");
+        QTest::newRow("not git") << QStringLiteral("/bin/false")
+                                 << QStringLiteral("/bin/false is not git");
+    }
+    void gitPathNote() {
+        QFETCH(QString, typed);
+        QFETCH(QString, note);
+        prefs().setCustomGitPath(typed);
+        const QString shown = Preferences::gitPathNote();
+        prefs().setCustomGitPath(QString());
+        QVERIFY2(note.isEmpty() ? shown.isEmpty() : shown.startsWith(note), qPrintable(shown));
+    }
+
     void shellScript_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("expected");

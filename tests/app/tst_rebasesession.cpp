@@ -1,3 +1,4 @@
+#include "GitPath.h"
 #include "GitRepoFixture.h"
 #include "RebaseSession.h"
 #include "SessionWaits.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -501,6 +503,23 @@ private slots:
         two.apply(); // free again
         QVERIFY(waitForOperation(two));
         QCOMPARE(two.lastOutcomeKind(), QStringLiteral("success"));
+    }
+
+    // A git path that names some other program is what the failure names.
+    void applyNamesAGitThatIsNotGit() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        RebaseSession session;
+        session.load(repo.path());
+        session.movePlanItems({0}, 2);
+        QSettings().setValue(QLatin1String(GitPath::customGitPathKey),
+                             QStringLiteral("/bin/false"));
+        session.apply();
+        const bool finished = waitForOperation(session);
+        QSettings().remove(QLatin1String(GitPath::customGitPathKey));
+        QVERIFY(finished);
+        QVERIFY2(session.status().startsWith(QLatin1String("Apply failed: /bin/false is not git")),
+                 qPrintable(session.status()));
     }
 
     void refusedStartTouchesNothing() {

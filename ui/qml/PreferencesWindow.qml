@@ -22,8 +22,10 @@ Window {
     // Asks git's location again: the custom path may now name a file that appeared or vanished.
     function refreshResolvedGitPath() {
         resolvedGitPath = Preferences.resolvedGitPath()
+        gitPathNote = Preferences.gitPathNote()
     }
     property string resolvedGitPath
+    property string gitPathNote
 
     title: "Preferences"
     color: Theme.windowBackground
@@ -211,6 +213,13 @@ Window {
                         objectName: "resolvedGitLabel"
                         text: "Currently resolves to: " + root.resolvedGitPath
                         wrapMode: Text.WrapAnywhere
+                    }
+                    Note {
+                        objectName: "gitPathNote"
+                        visible: text !== ""
+                        text: root.gitPathNote
+                        color: SheetStyle.failure
+                        wrapMode: Text.Wrap
                     }
                     CodeNote {
                         plainText: "Leave blank to use the first `git` on your shell's $PATH (typically your distribution's git package). Set an absolute path to force a specific binary — useful for asdf, Homebrew, or custom builds."
