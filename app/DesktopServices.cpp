@@ -14,10 +14,10 @@
 namespace {
 class SystemDesktopServices final : public DesktopServices {
 public:
-    void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 
-    void startDetached(const QString& program, const QStringList& arguments) override {
-        QProcess::startDetached(program, arguments);
+    bool startDetached(const QString& program, const QStringList& arguments) override {
+        return QProcess::startDetached(program, arguments);
     }
 
     void revealInFileManager(const QString& path) override {

@@ -14,9 +14,11 @@ class DesktopServices {
 public:
     virtual ~DesktopServices();
 
-    virtual void openUrl(const QUrl& url) = 0;
-    // Detached: never waited for, inherits our environment, no pipes.
-    virtual void startDetached(const QString& program, const QStringList& arguments) = 0;
+    // False when nothing could be started to open it.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Detached: never waited for, inherits our environment, no pipes. False when it could not
+    // be started.
+    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
     // Selects the item in the file manager; opens its folder when that is not possible.
     virtual void revealInFileManager(const QString& path) = 0;
 

@@ -56,25 +56,31 @@ void store(const char* key, const QVariant& value) {
     QSettings().setValue(QLatin1StringView(key), value);
 }
 
-void openWithSystemDefault(DesktopServices& services, const QString& absolutePath) {
-    services.openUrl(QUrl::fromLocalFile(absolutePath));
+QString openWithSystemDefault(DesktopServices& services, const QString& absolutePath) {
+    if (services.openUrl(QUrl::fromLocalFile(absolutePath)))
+        return {};
+    return QStringLiteral("No application is set up to open %1.").arg(absolutePath);
 }
 
-void openWithApp(DesktopServices& services, const QString& app, const QString& absolutePath) {
+QString openWithApp(DesktopServices& services, const QString& app, const QString& absolutePath) {
     const QFileInfo info(app);
     if (!info.isFile())
-        return;
+        return QStringLiteral("The editor app %1 was not found.").arg(app);
     if (app.endsWith(QLatin1StringView(".desktop"))) {
         const std::optional<QString> exec = DesktopEntry::readExec(app);
-        if (!exec)
-            return;
-        const std::optional<QStringList> command = DesktopEntry::commandLine(*exec, absolutePath);
-        if (command)
-            services.startDetached(command->first(), command->sliced(1));
-        return;
+        const std::optional<QStringList> command =
+            exec ? DesktopEntry::commandLine(*exec, absolutePath) : std::nullopt;
+        if (!command)
+            return QStringLiteral("%1 has no command Tavrick can start.").arg(app);
+        if (!services.startDetached(command->first(), command->sliced(1)))
+            return QStringLiteral("%1 could not be started.").arg(command->first());
+        return {};
     }
-    if (info.isExecutable())
-        services.startDetached(app, {absolutePath});
+    if (!info.isExecutable())
+        return QStringLiteral("The editor app %1 is not executable.").arg(app);
+    if (!services.startDetached(app, {absolutePath}))
+        return QStringLiteral("%1 could not be started.").arg(app);
+    return {};
 }
 } // namespace
 
@@ -233,27 +239,27 @@ QString Preferences::gitPathNote() {
     return notes.join(QLatin1Char(' '));
 }
 
-void Preferences::openFileForEditing(const QString& filePath) const {
+QString Preferences::openFileForEditing(const QString& filePath) const {
     const std::shared_ptr<DesktopServices> services = DesktopServices::current();
     const QString absolutePath = QFileInfo(filePath).absoluteFilePath();
 
     if (m_editorMode == SpecificApp) {
         const QString app = trimmedSpacesAndTabs(m_editorAppPath).toString();
-        if (!app.isEmpty()) {
-            openWithApp(*services, app, absolutePath);
-            return;
-        }
+        if (!app.isEmpty())
+            return openWithApp(*services, app, absolutePath);
     } else if (m_editorMode == ShellCommand) {
         const QString command = trimmedSpacesAndTabs(m_editorShellCommand).toString();
         if (!command.isEmpty()) {
             const QString shell = EditorCommand::shell();
-            if (!shell.isEmpty())
-                services->startDetached(shell,
-                                        EditorCommand::shellArguments(command, absolutePath));
-            return;
+            if (shell.isEmpty())
+                return QStringLiteral("No shell was found to run the editor command.");
+            if (!services->startDetached(shell,
+                                         EditorCommand::shellArguments(command, absolutePath)))
+                return QStringLiteral("%1 could not be started.").arg(shell);
+            return {};
         }
     }
-    openWithSystemDefault(*services, absolutePath);
+    return openWithSystemDefault(*services, absolutePath);
 }
 
 QString EditorCommand::shellScript(const QString& trimmedTemplate) {

@@ -85,9 +85,9 @@ public:
     // What is wrong with the git Tavrick would run: a typed path that is not used and why, or a
     // program that is not git. Empty when all is well.
     Q_INVOKABLE static QString gitPathNote();
-    // Opens the file the way the user chose; failures stay silent because there is nobody to
-    // tell but the user, who sees that no editor appeared.
-    Q_INVOKABLE void openFileForEditing(const QString& filePath) const;
+    // Opens the file the way the user chose. Empty, or why nothing could be started for it
+    // (what the started program does afterwards is its own business).
+    Q_INVOKABLE QString openFileForEditing(const QString& filePath) const;
 
 signals:
     void defaultDepthChanged();

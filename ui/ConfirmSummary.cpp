@@ -92,9 +92,10 @@ QString ConfirmSummary::nothingText() {
 
 QString ConfirmSummary::backupNoticeHtml() {
     return InlineMarkup::toHtml(
-        QStringLiteral("A backup ref will be saved at `refs/tavrick-backup/<timestamp>` first — "
-                       "if the rebase fails or hits a conflict, Tavrick aborts and resets HEAD "
-                       "back to it automatically."));
+        QStringLiteral("A backup ref will be saved at `refs/tavrick-backup/<timestamp>` first. "
+                       "If the rebase fails, Tavrick puts the branch back to it; if a commit "
+                       "conflicts, Tavrick stops and shows the files to resolve, and you "
+                       "continue, skip the commit or abort back to the backup."));
 }
 
 ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool reordered,

@@ -53,10 +53,17 @@ ConflictSheetLogic::State ConflictSheetLogic::stateFor(const QStringList& confli
     return state;
 }
 
-void ConflictSheetLogic::openFile(const QString& path) const {
+void ConflictSheetLogic::openFile(const QString& path) {
     const QString absolute = absolutePath(path);
-    if (!absolute.isEmpty())
-        Preferences::shared().openFileForEditing(absolute);
+    if (absolute.isEmpty())
+        return;
+    const QString failure = Preferences::shared().openFileForEditing(absolute);
+    const QString shown =
+        failure.isEmpty() ? QString() : QStringLiteral("Could not open %1: %2").arg(path, failure);
+    if (shown != m_openError) {
+        m_openError = shown;
+        emit openErrorChanged();
+    }
 }
 
 void ConflictSheetLogic::revealFile(const QString& path) const {
@@ -66,9 +73,12 @@ void ConflictSheetLogic::revealFile(const QString& path) const {
 }
 
 QString ConflictSheetLogic::absolutePath(const QString& path) const {
+    // git names files from the top level, which the folder opened may be below.
     if (!m_session || m_session->repoPath().isEmpty())
         return {};
-    return m_session->repoPath() + QLatin1Char('/') + path;
+    const QString root =
+        m_session->topLevel().isEmpty() ? m_session->repoPath() : m_session->topLevel();
+    return root + QLatin1Char('/') + path;
 }
 
 void ConflictSheetLogic::refresh() {

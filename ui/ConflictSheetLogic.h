@@ -20,6 +20,8 @@ class ConflictSheetLogic : public QObject {
     Q_PROPERTY(bool canAct READ canAct NOTIFY stateChanged)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY stateChanged)
     Q_PROPERTY(QString continueHelp READ continueHelp NOTIFY stateChanged)
+    // Why the last Open failed; empty after one that worked.
+    Q_PROPERTY(QString openError READ openError NOTIFY openErrorChanged)
 
 public:
     enum Status { Working, Unresolved, Ready };
@@ -48,16 +50,18 @@ public:
     bool canAct() const { return m_state.canAct; }
     bool canContinue() const { return m_state.canContinue; }
     const QString& continueHelp() const { return m_state.continueHelp; }
+    const QString& openError() const { return m_openError; }
 
     static State stateFor(const QStringList& conflictedFiles, bool applying, int remainingCount);
 
-    // `path` is repository-relative; both do nothing for a session without a repository.
-    Q_INVOKABLE void openFile(const QString& path) const;
+    // `path` is relative to the top level; both do nothing for a session without a repository.
+    Q_INVOKABLE void openFile(const QString& path);
     Q_INVOKABLE void revealFile(const QString& path) const;
 
 signals:
     void sessionChanged();
     void stateChanged();
+    void openErrorChanged();
 
 private:
     void refresh();
@@ -65,4 +69,5 @@ private:
 
     QPointer<RebaseSession> m_session;
     State m_state;
+    QString m_openError;
 };

@@ -28,10 +28,15 @@ public:
     QList<QUrl> openedUrls;
     QList<QStringList> startedCommands; // program first
     QStringList revealedPaths;
+    bool opens = true; // false: as if no application handled the file
 
-    void openUrl(const QUrl& url) override { openedUrls.append(url); }
-    void startDetached(const QString& program, const QStringList& arguments) override {
+    bool openUrl(const QUrl& url) override {
+        openedUrls.append(url);
+        return opens;
+    }
+    bool startDetached(const QString& program, const QStringList& arguments) override {
         startedCommands.append(QStringList{program} + arguments);
+        return true;
     }
     void revealInFileManager(const QString& path) override { revealedPaths.append(path); }
 };
@@ -487,6 +492,35 @@ private slots:
         prefs().openFileForEditing(file);
         QCOMPARE(m_recorder->openedUrls, expectedUrls);
         QCOMPARE(m_recorder->startedCommands, expectedCommands);
+    }
+
+    // What could not be started is said, so the window can show it.
+    void openFailuresAreReported_data() {
+        QTest::addColumn<Preferences::EditorMode>("mode");
+        QTest::addColumn<QString>("appPath");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("failure"); // its start; "" for none
+        QTest::newRow("system default opens")
+            << Preferences::SystemDefault << QString() << true << QString();
+        QTest::newRow("no handler") << Preferences::SystemDefault << QString() << false
+                                    << QStringLiteral("No application is set up to open ");
+        QTest::newRow("app missing")
+            << Preferences::SpecificApp << m_dir.filePath(QStringLiteral("missing")) << true
+            << QStringLiteral("The editor app ");
+        QTest::newRow("app not executable")
+            << Preferences::SpecificApp << m_plainFile << true << QStringLiteral("The editor app ");
+    }
+    void openFailuresAreReported() {
+        QFETCH(Preferences::EditorMode, mode);
+        QFETCH(QString, appPath);
+        QFETCH(bool, opens);
+        QFETCH(QString, failure);
+        m_recorder->opens = opens;
+        prefs().setEditorMode(mode);
+        prefs().setEditorAppPath(appPath);
+        const QString said = prefs().openFileForEditing(m_nastyFile);
+        m_recorder->opens = true;
+        QVERIFY2(failure.isEmpty() ? said.isEmpty() : said.startsWith(failure), qPrintable(said));
     }
 
     void desktopEntry_data() {

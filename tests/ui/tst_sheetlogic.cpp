@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,9 +22,13 @@ class RecordingDesktopServices : public DesktopServices {
 public:
     QList<QUrl> openedUrls;
     QStringList revealedPaths;
+    bool opens = true; // false: as if no application handled the file
 
-    void openUrl(const QUrl& url) override { openedUrls.append(url); }
-    void startDetached(const QString&, const QStringList&) override {}
+    bool openUrl(const QUrl& url) override {
+        openedUrls.append(url);
+        return opens;
+    }
+    bool startDetached(const QString&, const QStringList&) override { return true; }
     void revealInFileManager(const QString& path) override { revealedPaths.append(path); }
 };
 
@@ -331,9 +336,10 @@ private slots:
                  QStringLiteral("Nothing — every commit is set to pick, in the original order."));
         QCOMPARE(ConfirmSummary::backupNoticeHtml(),
                  QStringLiteral("A backup ref will be saved at "
-                                "<code>refs/tavrick-backup/&lt;timestamp&gt;</code> first — if the "
-                                "rebase fails or hits a conflict, Tavrick aborts and resets HEAD "
-                                "back to it automatically."));
+                                "<code>refs/tavrick-backup/&lt;timestamp&gt;</code> first. If the "
+                                "rebase fails, Tavrick puts the branch back to it; if a commit "
+                                "conflicts, Tavrick stops and shows the files to resolve, and you "
+                                "continue, skip the commit or abort back to the backup."));
     }
 
     void previewTone_data() {
@@ -416,6 +422,16 @@ private slots:
                                 << failedExplanation;
         QTest::newRow("conflicted reads as failed")
             << "conflicted" << false << "Rebase failed — rolled back" << failedExplanation;
+        QTest::newRow("aborted reads as the user's abort")
+            << "aborted" << false << "Rebase aborted"
+            << QStringLiteral("You aborted the rebase. Your branch is back at the backup ref "
+                              "below, as it was before you hit Apply.");
+        QTest::newRow("unrestored claims no rollback")
+            << "unrestored" << false << "Rebase stopped — not rolled back"
+            << QStringLiteral("Tavrick could not put your branch back at the backup ref, or it "
+                              "was not Tavrick's to move. The status line says what state the "
+                              "repository is in; the backup ref below still holds the state "
+                              "before Apply.");
         QTest::newRow("refused claims no rollback")
             << "refused" << false << "Rebase didn't start"
             << QStringLiteral("The rebase could not start, so nothing was changed: your branch, "
@@ -455,9 +471,9 @@ private slots:
         QCOMPARE(ResultTexts::refText(ref), ref);
         QCOMPARE(ResultTexts::refText({}), QStringLiteral("(none)"));
         QCOMPARE(ResultTexts::restoreHintHtml(ref),
-                 QStringLiteral("To restore: <code>git update-ref HEAD "
-                                "refs/tavrick-backup/20261215T033000Z &amp;&amp; git reset --hard "
-                                "HEAD</code>"));
+                 QStringLiteral("To restore: <code>git reset --keep "
+                                "refs/tavrick-backup/20261215T033000Z</code> on the rewritten "
+                                "branch"));
         QCOMPARE(ResultTexts::restoreHintHtml({}), QString());
     }
 
@@ -547,16 +563,25 @@ private slots:
         QVERIFY(recorder->openedUrls.isEmpty());
         QVERIFY(recorder->revealedPaths.isEmpty());
 
+        // Opened at a subfolder: git's paths are from the top level, and so are these.
         GitRepoFixture repo;
-        repo.commitSeries(1);
+        repo.commitFile(QStringLiteral("dir/a.txt"), "a\n", QStringLiteral("A"));
         RebaseSession session;
-        QVERIFY(loaded(session, repo.path()));
+        QVERIFY(loaded(session, repo.path() + QStringLiteral("/dir")));
         logic.setSession(&session);
         logic.openFile(QStringLiteral("dir/shared file.txt"));
         logic.revealFile(QStringLiteral("dir/shared file.txt"));
-        const QString expected = repo.path() + QStringLiteral("/dir/shared file.txt");
+        const QString expected =
+            QFileInfo(repo.path()).canonicalFilePath() + QStringLiteral("/dir/shared file.txt");
         QCOMPARE(recorder->openedUrls, QList<QUrl>{QUrl::fromLocalFile(expected)});
         QCOMPARE(recorder->revealedPaths, QStringList{expected});
+        QCOMPARE(logic.openError(), QString());
+
+        // Nothing to open it with: the sheet says so.
+        recorder->opens = false;
+        logic.openFile(QStringLiteral("dir/shared file.txt"));
+        QVERIFY(
+            logic.openError().startsWith(QLatin1String("Could not open dir/shared file.txt: ")));
         DesktopServices::setCurrent(nullptr);
     }
 };
