@@ -275,20 +275,51 @@ Item {
             verify(!named(content, "continueButton").enabled)
             verify(!named(t.frame.content, "resultSheet").visible)
 
-            // Saved from an editor, without `git add`; a file still holding markers stays listed.
+            compare(named(content, "stoppedCommit").text.replace(/^Stopped on \w+ /, ""),
+                    "Second change")
+            click(named(content, "diffToggle"))
+            tryVerify(() => named(content, "stoppedDiff").text.indexOf("+second") >= 0)
+
+            // Saved from an editor: Refresh only reads; marking is the user's call, and a file
+            // still holding markers is refused with the reason.
             fixtures.writeFile(t.path, "shared.txt", "second\n")
             click(named(content, "refreshButton"))
-            tryCompare(status, "text", "1 file still unresolved")
+            tryVerify(() => !t.session.isRefreshingConflicts)
+            compare(status.text, "2 files still unresolved")
+            const files = named(content, "fileList")
+            const rowFor = (path) => {
+                for (let i = 0; i < files.count; ++i) {
+                    const item = files.itemAtIndex(i)
+                    if (item && item.path === path)
+                        return item
+                }
+                return null
+            }
+            click(named(rowFor("notes.txt"), "markResolved"))
+            verify(named(content, "sheetError").text.indexOf("conflict markers") >= 0)
+            click(named(rowFor("shared.txt"), "markResolved"))
+            compare(status.text, "1 file still unresolved")
             compare(t.session.conflictedFiles, ["notes.txt"])
+            compare(t.session.status, "Conflict in 1 file — resolve and continue.")
 
             fixtures.writeFile(t.path, "notes.txt", "first and second\n")
-            click(named(content, "refreshButton"))
-            tryCompare(status, "text", "Ready to continue")
+            click(named(content, "markAllButton"))
+            compare(status.text, "Ready to continue")
+            compare(named(content, "sheetError").text, "")
+            compare(t.session.status, "All conflicts resolved — ready to continue.")
             const continueButton = named(content, "continueButton")
             verify(continueButton.enabled)
             click(continueButton)
             tryVerify(() => !t.session.isStopped && !t.session.isApplying, 30000)
             tryVerify(() => !sheet.visible)
+
+            // The finish after a stop reports like an apply, with the backup ref.
+            const result = named(t.frame.content, "resultSheet")
+            tryVerify(() => result.opened)
+            compare(named(result.contentItem, "resultTitle").text, "Rebase complete")
+            verify(named(result.contentItem, "resultRef").text.startsWith("refs/tavrick-backup/"))
+            click(named(result.contentItem, "doneButton"))
+            tryVerify(() => !result.visible)
 
             compare(t.session.lastOutcomeKind, "success")
             compare(subjects(t.path), ["Base", "Second change", "Later 1", "Later 2"])
@@ -320,7 +351,12 @@ Item {
             compare(fixtures.git(path, ["symbolic-ref", "--short", "HEAD"]).trim(), t.session.branch)
             compare(subjects(path), before)
             compare(workingTreeStatus(path), "")
-            verify(!named(t.frame.content, "resultSheet").visible)
+            compare(named(t.frame.content, "statusText").text,
+                    "Rebase aborted. Restored from backup.")
+            const result = named(t.frame.content, "resultSheet")
+            tryVerify(() => result.opened)
+            compare(named(result.contentItem, "resultTitle").text, "Rebase aborted")
+            compare(named(result.contentItem, "resultRef").text, backupRef)
             tryCompare(t.list, "count", before.length - 1)
         }
     }

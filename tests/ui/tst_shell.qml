@@ -151,5 +151,37 @@ Item {
             mouseClick(findNamed(dialog.footer, "discardButton"))
             tryCompare(workspace.sessions, "count", 0)
         }
+
+        // A tab stopped on a conflict says what closing leaves, and the stop comes back.
+        function test_closeWhileStopped() {
+            const workspace = fixtures.newWorkspace()
+            const path = fixtures.makeConflictRepo(1)
+            workspace.openRepo("file://" + path)
+            const view = createTemporaryObject(contentComponent, root, { workspace: workspace })
+            let session = workspace.activeSession
+            for (let i = 0; i < session.plan.count; ++i) {
+                if (session.plan.get(i).subject === "First change")
+                    session.setVerb(session.plan.get(i).commitId, "drop")
+            }
+            session.apply()
+            tryVerify(() => session.isStopped, 30000)
+            session.resetPlan()
+            workspace.requestClose(session.id)
+            const dialog = findNamed(view, "closeDialog")
+            tryVerify(() => dialog.opened)
+            compare(findNamed(dialog.contentItem, "closeMessage").text,
+                    "\u201c" + session.repoName + "\u201d is in the middle of a rebase Tavrick started, stopped on a conflict. The rebase stays stopped in the repository; open the repo again to continue, skip or abort it.")
+            const button = findNamed(dialog.footer, "discardButton")
+            compare(button.text, "Close tab")
+            mouseClick(button)
+            tryCompare(workspace.sessions, "count", 0)
+
+            workspace.openRepo("file://" + path)
+            session = workspace.activeSession
+            verify(session.isStopped)
+            compare(session.conflictedFiles, ["notes.txt", "shared.txt"])
+            session.abortConflictedRebase()
+            tryVerify(() => !session.isStopped, 30000)
+        }
     }
 }

@@ -14,6 +14,8 @@ SheetPopup {
 
     objectName: "conflictSheet"
     visible: session !== null && session.isStopped
+    // The commit git stopped on, shown on demand.
+    property bool showDiff: false
     width: 720
     height: 520
     padding: 20
@@ -72,10 +74,34 @@ SheetPopup {
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: "Git stopped on a commit that doesn't apply cleanly. Resolve the listed files in your editor, then click Continue."
+                    text: "Git stopped on a commit that doesn't apply cleanly. Resolve the listed files in your editor, mark them resolved, then click Continue."
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.calloutSize
                     color: Theme.secondary
+                }
+                RowLayout {
+                    visible: root.session !== null && root.session.stoppedCommit !== ""
+                    spacing: 6
+                    Label {
+                        objectName: "stoppedCommit"
+                        Layout.fillWidth: true
+                        text: root.session ? "Stopped on " + root.session.stoppedCommit : ""
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.calloutSize
+                    }
+                    ToolButton {
+                        objectName: "diffToggle"
+                        text: root.showDiff ? "Hide diff" : "Show diff"
+                        font.pixelSize: Theme.captionSize
+                        padding: 2
+                        leftPadding: 6
+                        rightPadding: 6
+                        onClicked: {
+                            if (!root.showDiff)
+                                root.session.loadStoppedDiff()
+                            root.showDiff = !root.showDiff
+                        }
+                    }
                 }
             }
             Icon {
@@ -84,6 +110,24 @@ SheetPopup {
                 symbol: "exclamationmark.triangle.fill"
                 size: 22
                 color: SheetStyle.attention
+            }
+        }
+
+        SheetBox {
+            visible: root.showDiff
+            Layout.fillWidth: true
+            Layout.preferredHeight: 150
+            ScrollView {
+                anchors.fill: parent
+                anchors.margins: 6
+                TextArea {
+                    objectName: "stoppedDiff"
+                    readOnly: true
+                    text: root.session ? root.session.stoppedDiff : ""
+                    font.family: Theme.monoFamily
+                    font.pixelSize: Theme.captionSize
+                    background: null
+                }
             }
         }
 
@@ -110,6 +154,20 @@ SheetPopup {
                         Layout.fillWidth: true
                     }
                     ToolButton {
+                        objectName: "markAllButton"
+                        text: "Mark all resolved"
+                        font.pixelSize: Theme.captionSize
+                        padding: 2
+                        leftPadding: 6
+                        rightPadding: 6
+                        visible: fileList.count > 0
+                        enabled: logic.canAct
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: "Mark every edited file without conflict markers as resolved"
+                        onClicked: root.session.markAllResolved()
+                    }
+                    ToolButton {
                         id: refreshButton
                         objectName: "refreshButton"
                         text: "Refresh"
@@ -122,7 +180,7 @@ SheetPopup {
                         icon.height: 11
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
-                        ToolTip.text: "Re-check the working tree for unresolved files"
+                        ToolTip.text: "Read the list of conflicted files again (marks nothing as resolved)"
                         // git is busy with the rebase until the running step ends
                         enabled: logic.canAct
                         onClicked: root.session.refreshConflictedFiles()
@@ -160,50 +218,90 @@ SheetPopup {
                         anchors.margins: 8
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        model: root.session ? root.session.conflictedFiles : []
+                        model: root.session ? root.session.conflicts : []
                         ScrollBar.vertical: ScrollBar {}
 
-                        delegate: RowLayout {
-                            id: fileRow
-                            required property string modelData
-                            width: ListView.view.width
-                            height: implicitHeight + 10
-                            spacing: 8
+                        component FileAction: ToolButton {
+                            property string help
+                            font.pixelSize: Theme.captionSize
+                            padding: 2
+                            leftPadding: 5
+                            rightPadding: 5
+                            enabled: logic.canAct
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: help
+                        }
 
-                            Icon {
-                                Layout.leftMargin: 6
-                                symbol: "doc.text"
-                                size: 12
-                                color: Theme.secondary
-                            }
-                            ElidedSelectableText {
+                        delegate: ColumnLayout {
+                            id: fileRow
+                            required property var modelData
+                            readonly property string path: modelData.path
+                            objectName: "fileRow"
+                            width: ListView.view.width
+                            spacing: 0
+
+                            RowLayout {
                                 Layout.fillWidth: true
-                                text: fileRow.modelData
-                                font.family: Theme.monoFamily
-                                font.pixelSize: Theme.bodySize
+                                Layout.topMargin: 5
+                                Layout.bottomMargin: fileRow.modelData.deletion ? 0 : 5
+                                spacing: 6
+
+                                Icon {
+                                    Layout.leftMargin: 6
+                                    symbol: "doc.text"
+                                    size: 12
+                                    color: Theme.secondary
+                                }
+                                ElidedSelectableText {
+                                    Layout.fillWidth: true
+                                    text: fileRow.path
+                                    font.family: Theme.monoFamily
+                                    font.pixelSize: Theme.bodySize
+                                }
+                                FileAction {
+                                    text: "Open"
+                                    help: "Open this file in your editor"
+                                    enabled: true
+                                    onClicked: logic.openFile(fileRow.path)
+                                }
+                                FileAction {
+                                    text: "Reveal"
+                                    help: "Reveal this file in the file manager"
+                                    enabled: true
+                                    onClicked: logic.revealFile(fileRow.path)
+                                }
+                                FileAction {
+                                    objectName: "markResolved"
+                                    visible: !fileRow.modelData.deletion
+                                    Layout.rightMargin: 6
+                                    text: "Mark resolved"
+                                    help: "The file as it is now is the resolution (refused while conflict markers are left)"
+                                    onClicked: root.session.markResolved(fileRow.path, "edited")
+                                }
+                                FileAction {
+                                    objectName: "keepFile"
+                                    visible: fileRow.modelData.deletion
+                                    text: "Keep"
+                                    help: "Keep the file as it is in the working tree"
+                                    onClicked: root.session.markResolved(fileRow.path, "keep")
+                                }
+                                FileAction {
+                                    objectName: "deleteFile"
+                                    visible: fileRow.modelData.deletion
+                                    Layout.rightMargin: 6
+                                    text: "Delete"
+                                    help: "Let the file go"
+                                    onClicked: root.session.markResolved(fileRow.path, "delete")
+                                }
                             }
-                            ToolButton {
-                                text: "Open"
+                            Label {
+                                visible: fileRow.modelData.deletion
+                                Layout.leftMargin: 24
+                                Layout.bottomMargin: 5
+                                text: fileRow.modelData.note
                                 font.pixelSize: Theme.captionSize
-                                padding: 2
-                                leftPadding: 6
-                                rightPadding: 6
-                                ToolTip.visible: hovered
-                                ToolTip.delay: 600
-                                ToolTip.text: "Open this file in your default editor"
-                                onClicked: logic.openFile(fileRow.modelData)
-                            }
-                            ToolButton {
-                                Layout.rightMargin: 6
-                                text: "Reveal"
-                                font.pixelSize: Theme.captionSize
-                                padding: 2
-                                leftPadding: 6
-                                rightPadding: 6
-                                ToolTip.visible: hovered
-                                ToolTip.delay: 600
-                                ToolTip.text: "Reveal this file in the file manager"
-                                onClicked: logic.revealFile(fileRow.modelData)
+                                color: Theme.secondary
                             }
                         }
                     }
@@ -385,6 +483,17 @@ SheetPopup {
                     }
                 }
             }
+        }
+
+        Label {
+            objectName: "sheetError"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: logic.openError !== "" ? logic.openError
+                                         : (root.session ? root.session.resolveError : "")
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.calloutSize
+            color: SheetStyle.failure
         }
 
         SheetDivider {}

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrick.App
+import Tavrick.Ui
 
 // What fills the main window: the tabs when there are two or more repositories, then the
 // active repository or the empty state; and the dialogs the workspace raises.
@@ -86,6 +87,12 @@ Item {
         onDone: root.showOutcome = false
     }
 
+    // A rewrite that ends a conflict stop reports like an apply does.
+    Connections {
+        target: root.workspace.activeSession
+        function onStopEnded() { root.showOutcome = true }
+    }
+
     Dialog {
         id: closeDialog
         objectName: "closeDialog"
@@ -100,10 +107,7 @@ Item {
             objectName: "closeMessage"
             width: closeDialog.availableWidth
             wrapMode: Text.WordWrap
-            text: root.workspace.pendingClose
-                  ? "\u201c" + root.workspace.pendingClose.repoName
-                    + "\u201d has pending plan edits — verb changes, reordering, configured splits, or reword messages. Closing will discard them. The repo's history won't be touched."
-                  : ""
+            text: CloseTexts.closeMessage(root.workspace.pendingClose)
         }
 
         footer: DialogButtonBox {
@@ -113,7 +117,7 @@ Item {
             }
             Button {
                 objectName: "discardButton"
-                text: "Discard changes"
+                text: CloseTexts.closeButton(root.workspace.pendingClose)
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: root.workspace.confirmPendingClose()
             }

@@ -38,7 +38,7 @@ ApplicationWindow {
             Action {
                 text: qsTr("&Quit")
                 shortcut: StandardKey.Quit
-                onTriggered: Qt.quit()
+                onTriggered: window.requestQuit()
             }
         }
         Menu {
@@ -76,6 +76,59 @@ ApplicationWindow {
                 onTriggered: updateDialog.check()
             }
         }
+    }
+
+    // Quitting while a rewrite runs, or a rebase is stopped, asks first with what happens.
+    function requestQuit() {
+        const message = CloseTexts.quitMessage(workspace)
+        if (message === "") {
+            Qt.quit()
+            return
+        }
+        quitDialog.message = message
+        quitDialog.confirmText = CloseTexts.quitButton(workspace)
+        quitDialog.open()
+    }
+    onClosing: (close) => {
+        if (CloseTexts.quitMessage(workspace) === "")
+            return
+        close.accepted = false
+        requestQuit()
+    }
+    Dialog {
+        id: quitDialog
+        objectName: "quitDialog"
+        property string message
+        property string confirmText
+        anchors.centerIn: parent
+        modal: true
+        title: "Quit Tavrick?"
+        width: Math.min(440, window.width - 40)
+        Label {
+            objectName: "quitMessage"
+            width: quitDialog.availableWidth
+            wrapMode: Text.WordWrap
+            text: quitDialog.message
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "quitButton"
+                text: quitDialog.confirmText
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    quitDialog.close()
+                    window.workspace.quitWhenIdle()
+                }
+            }
+        }
+    }
+    Connections {
+        target: window.workspace
+        function onReadyToQuit() { Qt.quit() }
     }
 
     // Ctrl+W in the preferences window closes that window; here it closes the active tab.
