@@ -1,3 +1,4 @@
+#include "CloseTexts.h"
 #include "ConfirmSummary.h"
 #include "ConflictSheetLogic.h"
 #include "DesktopServices.h"
@@ -11,8 +12,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -548,6 +551,36 @@ private slots:
         QCOMPARE(state.continueHelp, continueHelp);
         QCOMPARE(state.filesHeader, filesHeader);
         QCOMPARE(state.remainingHeader, QStringLiteral("Remaining commits (0)"));
+    }
+
+    // Closing or quitting while git runs or a rebase is stopped says what will happen.
+    void closeAndQuitTexts() {
+        QSettings().remove(QLatin1String(Workspace::storageKey));
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        repo.write(QStringLiteral(".git/hooks/pre-rebase"), "#!/bin/sh\nsleep 1\n");
+        QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/pre-rebase"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        Workspace workspace;
+        QCOMPARE(CloseTexts::quitMessage(&workspace), QString());
+        workspace.openRepo(repo.path());
+        RebaseSession* session = workspace.activeSession();
+        const QString name =
+            QStringLiteral("\u201c") + session->repoName() + QStringLiteral("\u201d");
+        QCOMPARE(CloseTexts::quitMessage(&workspace), QString());
+        session->apply();
+        QCOMPARE(CloseTexts::closeMessage(session),
+                 name + QStringLiteral(" is being rewritten right now. Git is left to finish, and "
+                                       "the tab closes when it is done. If git stops on a "
+                                       "conflict, the rebase stays stopped in the repository; "
+                                       "open the repo again to continue, skip or abort it."));
+        QCOMPARE(CloseTexts::closeButton(session), QStringLiteral("Close when done"));
+        QCOMPARE(CloseTexts::quitMessage(&workspace),
+                 name + QStringLiteral(" is being rewritten right now. Tavrick quits when git is "
+                                       "done."));
+        QCOMPARE(CloseTexts::quitButton(&workspace), QStringLiteral("Quit when done"));
+        QVERIFY(QSignalSpy(session, &RebaseSession::operationFinished).wait(60000));
+        QCOMPARE(CloseTexts::quitMessage(&workspace), QString());
     }
 
     void conflictFileActions() {
