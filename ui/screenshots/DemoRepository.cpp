@@ -145,12 +145,15 @@ QString DemoRepository::createConflicted(const QString& parent, const QString& n
     const QString ada = QStringLiteral("Ada Lovelace");
     b.write(QStringLiteral("config/shipping.json"), "{ \"free_above\": 50 }\n");
     b.write(QStringLiteral("src/price.js"), "export const vat = 0.19;\n");
+    b.write(QStringLiteral("src/legacy.js"), "export const legacy = 1;\n");
     b.commit(QStringLiteral("Start the shipping rules"), ada, 24 * 4);
     b.write(QStringLiteral("config/shipping.json"), "{ \"free_above\": 60 }\n");
     b.write(QStringLiteral("src/price.js"), "export const vat = 0.2;\n");
+    b.write(QStringLiteral("src/legacy.js"), "export const legacy = 2;\n");
     b.commit(QStringLiteral("Raise the free shipping limit"), ada, 24 * 3);
     b.write(QStringLiteral("config/shipping.json"), "{ \"free_above\": 75 }\n");
     b.write(QStringLiteral("src/price.js"), "export const vat = 0.21;\n");
+    QFile::remove(b.path() + QStringLiteral("/src/legacy.js"));
     b.commit(QStringLiteral("Raise it again for the winter"), QStringLiteral("Grace Hopper"),
              24 * 2);
     b.write(QStringLiteral("src/banner.js"), "export const banner = 'Winter sale';\n");

@@ -247,6 +247,12 @@ int main(int argc, char* argv[]) {
     stopped.setVerb(idOf(stopped, QStringLiteral("Raise the free shipping limit")), Verb::Drop);
     applyAndWait(stopped);
     shoot(QStringLiteral("conflict"));
+    if (QObject* sheet = window->findChild<QObject*>(QStringLiteral("conflictSheet"))) {
+        stopped.loadStoppedDiff();
+        sheet->setProperty("showDiff", true);
+        shoot(QStringLiteral("conflict-diff"));
+        sheet->setProperty("showDiff", false);
+    }
     for (const QString& file :
          {QStringLiteral("config/shipping.json"), QStringLiteral("src/price.js")}) {
         QFile resolved(conflicted + QLatin1Char('/') + file);
@@ -254,7 +260,9 @@ int main(int argc, char* argv[]) {
         resolved.write(file.endsWith(QLatin1String(".json")) ? "{ \"free_above\": 75 }\n"
                                                              : "export const vat = 0.21;\n");
     }
-    stopped.refreshConflictedFiles();
+    stopped.markAllResolved(); // the deletion conflict still waits for Keep or Delete
+    shoot(QStringLiteral("conflict-deletion"));
+    stopped.markResolved(QStringLiteral("src/legacy.js"), QStringLiteral("delete"));
     shoot(QStringLiteral("conflict-resolved"));
 
     // Preferences ▸ General, in both appearances.
