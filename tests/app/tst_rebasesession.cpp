@@ -260,9 +260,7 @@ private slots:
     void applyKeepsTheWindowLive() {
         GitRepoFixture repo;
         repo.commitSeries(4);
-        repo.write(QStringLiteral(".git/hooks/pre-rebase"), "#!/bin/sh\nsleep 2\n");
-        QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/pre-rebase"),
-                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        repo.slowDownRebases(2);
         RebaseSession session;
         QVERIFY(loaded(session, repo.path()));
         session.movePlanItems({0}, 3);
@@ -483,9 +481,7 @@ private slots:
     void oneOperationPerRepository() {
         GitRepoFixture repo;
         repo.commitSeries(4);
-        repo.write(QStringLiteral(".git/hooks/pre-rebase"), "#!/bin/sh\nsleep 1\n");
-        QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/pre-rebase"),
-                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        repo.slowDownRebases(1);
         RebaseSession one;
         RebaseSession two;
         one.load(repo.path());

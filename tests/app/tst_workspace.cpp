@@ -158,9 +158,7 @@ private slots:
     void closingAsksWhileWorkRuns() {
         GitRepoFixture repo;
         repo.commitConflictingPair();
-        repo.write(QStringLiteral(".git/hooks/pre-rebase"), "#!/bin/sh\nsleep 1\n");
-        QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/pre-rebase"),
-                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        repo.slowDownRebases(1);
         Workspace workspace;
         workspace.openRepo(repo.path());
         RebaseSession* session = workspace.activeSession();

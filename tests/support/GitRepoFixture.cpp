@@ -83,3 +83,10 @@ QStringList GitRepoFixture::subjects(const QString& range) const {
         {QStringLiteral("log"), QStringLiteral("--reverse"), QStringLiteral("--format=%s"), range});
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+void GitRepoFixture::slowDownRebases(int seconds) const {
+    const QString hook = QStringLiteral(".git/hooks/pre-rebase");
+    write(hook, QByteArrayLiteral("#!/bin/sh\nsleep ") + QByteArray::number(seconds) + '\n');
+    QFile::setPermissions(m_path + QLatin1Char('/') + hook,
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}

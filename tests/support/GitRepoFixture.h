@@ -31,6 +31,9 @@ public:
     // reordering or dropping one of the two changes makes the other conflict.
     void commitConflictingPair();
 
+    // Every rebase here waits `seconds` in a pre-rebase hook, so a test can act while one runs.
+    void slowDownRebases(int seconds) const;
+
     QString head() const;
     // Subjects of `range` oldest first (default: the whole history of HEAD).
     QStringList subjects(const QString& range = QStringLiteral("HEAD")) const;

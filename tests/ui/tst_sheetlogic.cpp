@@ -558,9 +558,7 @@ private slots:
         QSettings().remove(QLatin1String(Workspace::storageKey));
         GitRepoFixture repo;
         repo.commitSeries(3);
-        repo.write(QStringLiteral(".git/hooks/pre-rebase"), "#!/bin/sh\nsleep 1\n");
-        QFile::setPermissions(repo.path() + QStringLiteral("/.git/hooks/pre-rebase"),
-                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        repo.slowDownRebases(1);
         Workspace workspace;
         QCOMPARE(CloseTexts::quitMessage(&workspace), QString());
         workspace.openRepo(repo.path());
