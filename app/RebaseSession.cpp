@@ -220,10 +220,11 @@ QString RebaseSession::status() const {
 QString RebaseSession::lastOutcomeKind() const {
     if (!m_lastOutcome)
         return {};
-    if (m_lastOutcomeAborted)
-        return QStringLiteral("aborted");
+    // Checked first: an abort whose restore failed must not read as restored.
     if (m_lastOutcomeNotRestored)
         return QStringLiteral("unrestored");
+    if (m_lastOutcomeAborted)
+        return QStringLiteral("aborted");
     if (m_lastOutcomeChangedNothing)
         return QStringLiteral("refused");
     if (m_lastOutcome->cancelled)
@@ -595,9 +596,11 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
     const RebaseOutcome& outcome = *result.outcome;
     const bool wasStopped = isStopped();
     m_lastOutcomeAborted = result.aborted;
-    m_lastOutcomeNotRestored = result.restore && !result.restore->restored;
-    m_lastOutcomeChangedNothing =
-        outcome.kind == RebaseOutcome::Kind::Failed && !result.restore && !result.aborted;
+    // A stop that ended outside is not ours to put back either.
+    m_lastOutcomeNotRestored =
+        (result.restore && !result.restore->restored) || !result.staleStop.isEmpty();
+    m_lastOutcomeChangedNothing = outcome.kind == RebaseOutcome::Kind::Failed && !result.restore &&
+                                  !result.aborted && result.staleStop.isEmpty();
     setLastOutcome(outcome);
     if (outcome.kind == RebaseOutcome::Kind::Conflicted) {
         m_resumed = false;

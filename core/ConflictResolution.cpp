@@ -64,6 +64,19 @@ QList<ConflictedFile> RebaseEngine::conflictedFiles() const {
             order.append(path);
         stages[path] |= 1 << stage;
     }
+    if (order.isEmpty()) {
+        // Names that are not UTF-8 decode to nothing; "nothing unmerged" must not follow from
+        // that. git's quoted listing is plain ASCII: its entries at least keep Continue shut.
+        const GitRunner::Result quoted =
+            GitRunner(layout().topLevel)
+                .runImpl({QStringLiteral("ls-files"), QStringLiteral("-u")});
+        for (const QString& entry :
+             quoted.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString name = entry.section(QLatin1Char('\t'), 1);
+            if (!name.isEmpty() && !order.contains(name))
+                order.append(name);
+        }
+    }
     QList<ConflictedFile> files;
     for (const QString& path : order) {
         const int present = stages.value(path);

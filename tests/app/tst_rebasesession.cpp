@@ -418,6 +418,8 @@ private slots:
         QVERIFY2(session.status().contains(says), qPrintable(session.status()));
         QVERIFY(!session.status().contains(QLatin1String("Restored")));
         QVERIFY(session.status().contains(backup));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("unrestored")); // the result sheet
+        QCOMPARE(session.lastOutcomeBackupRef(), backup);
         QVERIFY(!session.isStopped());
         if (outside == QLatin1String("lock"))
             return;

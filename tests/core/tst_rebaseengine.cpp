@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
 
@@ -667,6 +668,32 @@ private slots:
         QVERIFY(!QFile::exists(repo.path() + QStringLiteral("/gone.txt")));
         QCOMPARE(engine.unmergedFiles(), QStringList{wide});
         engine.abortConflict(*run.active);
+    }
+
+    // A name that is not UTF-8 never makes the list look resolved.
+    void undecodableNameStaysUnresolved() {
+        GitRepoFixture repo;
+        for (const char* side : {"base", "first", "second"}) {
+            // Qt would store any name as UTF-8; the shell writes the Latin-1 byte as it is.
+            QProcess shell;
+            shell.setWorkingDirectory(repo.path());
+            shell.start(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("printf '%s\\n' \"$1\" > \"$(printf 'caf\\351.txt')\""),
+                         QStringLiteral("sh"), QString::fromLatin1(side)});
+            QVERIFY(shell.waitForFinished());
+            repo.commit(QString::fromLatin1(side));
+        }
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+        QCOMPARE(engine.unmergedFiles().size(), 1);
+        engine.abortConflict(*run.active);
+        QProcess::execute(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QStringLiteral("rm -f -- ") + repo.path() +
+                                                     QStringLiteral("/caf*.txt")});
     }
 
     // Opened below the top level, the engine still names and marks files from the top.
