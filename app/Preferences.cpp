@@ -228,13 +228,14 @@ QString Preferences::resolvedGitPath() {
     return GitPath::resolved();
 }
 
-QString Preferences::gitPathNote() {
+QString Preferences::gitPathNote(bool probe) {
     const QString resolved = GitPath::resolved();
     QStringList notes;
     if (const QString problem = GitPath::customPathProblem(); !problem.isEmpty())
         notes.append(QStringLiteral("The path typed above is not used: ") + problem +
                      QStringLiteral(" Tavrick runs %1 instead.").arg(resolved));
-    if (const QString reason = GitPath::notGitReason(resolved); !reason.isEmpty())
+    if (const QString reason = probe ? GitPath::notGitReason(resolved) : QString();
+        !reason.isEmpty())
         notes.append(reason + QStringLiteral(" Rebases cannot run until git is found."));
     return notes.join(QLatin1Char(' '));
 }

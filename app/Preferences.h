@@ -83,8 +83,8 @@ public:
 
     Q_INVOKABLE static QString resolvedGitPath();
     // What is wrong with the git Tavrick would run: a typed path that is not used and why, or a
-    // program that is not git. Empty when all is well.
-    Q_INVOKABLE static QString gitPathNote();
+    // program that is not git (only with `probe`, which runs it once). Empty when all is well.
+    Q_INVOKABLE static QString gitPathNote(bool probe);
     // Opens the file the way the user chose. Empty, or why nothing could be started for it
     // (what the started program does afterwards is its own business).
     Q_INVOKABLE QString openFileForEditing(const QString& filePath) const;

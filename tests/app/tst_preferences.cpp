@@ -359,7 +359,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, note);
         prefs().setCustomGitPath(typed);
-        const QString shown = Preferences::gitPathNote();
+        const QString shown = Preferences::gitPathNote(true);
         prefs().setCustomGitPath(QString());
         QVERIFY2(note.isEmpty() ? shown.isEmpty() : shown.startsWith(note), qPrintable(shown));
     }

@@ -90,6 +90,22 @@ Item {
             compare(resolved.text, usual)
         }
 
+        // A typed path that is not used says why; a program that is not git is named.
+        function test_gitPathNotes() {
+            const window = openWindow(1)
+            const field = findNamed(window.contentItem, "gitPathField")
+            const note = findNamed(window.contentItem, "gitPathNote")
+            verify(!note.visible)
+            field.forceActiveFocus()
+            type("/no/such/git")
+            verify(note.visible)
+            verify(note.text.startsWith("The path typed above is not used: /no/such/git does not exist. Tavrick runs "), note.text)
+            field.selectAll()
+            type("/bin/false")
+            keyClick(Qt.Key_Return)
+            verify(note.text.startsWith("/bin/false is not git"), note.text)
+        }
+
         function test_browseForGit() {
             const window = openWindow(1)
             const dialog = findChild(window, "gitDialog")

@@ -20,9 +20,11 @@ Window {
     }
 
     // Asks git's location again: the custom path may now name a file that appeared or vanished.
-    function refreshResolvedGitPath() {
+    // `probe` runs the resolved program once to see that it is git: not on every keystroke,
+    // where a half-typed path may name some other program.
+    function refreshResolvedGitPath(probe) {
         resolvedGitPath = Preferences.resolvedGitPath()
-        gitPathNote = Preferences.gitPathNote()
+        gitPathNote = Preferences.gitPathNote(probe)
     }
     property string resolvedGitPath
     property string gitPathNote
@@ -34,10 +36,10 @@ Window {
     minimumWidth: width
     minimumHeight: Math.max(320, layout.implicitHeight)
 
-    onVisibleChanged: if (visible) refreshResolvedGitPath()
+    onVisibleChanged: if (visible) refreshResolvedGitPath(true)
     Connections {
         target: Preferences
-        function onCustomGitPathChanged() { root.refreshResolvedGitPath() }
+        function onCustomGitPathChanged() { root.refreshResolvedGitPath(false) }
     }
 
     Shortcut {
@@ -202,6 +204,7 @@ Window {
                             placeholderText: "Use $PATH (default)"
                             text: Preferences.customGitPath
                             onTextEdited: Preferences.customGitPath = text
+                            onEditingFinished: root.refreshResolvedGitPath(true)
                         }
                         Button {
                             objectName: "gitBrowseButton"
@@ -302,7 +305,10 @@ Window {
         title: "Choose a git binary"
         fileMode: FileDialog.OpenFile
         currentFolder: "file:///usr/bin"
-        onAccepted: Preferences.customGitPath = PreferencesLogic.localPath(selectedFile)
+        onAccepted: {
+            Preferences.customGitPath = PreferencesLogic.localPath(selectedFile)
+            root.refreshResolvedGitPath(true)
+        }
     }
 
     FileDialog {
