@@ -795,6 +795,9 @@ bool RebaseSession::markResolved(const QString& path, const QString& how) {
     const Resolution resolution = how == QLatin1String("keep")     ? Resolution::Keep
                                   : how == QLatin1String("delete") ? Resolution::Delete
                                                                    : Resolution::AsEdited;
+    // A refresh still on its way read the list before this mark; it is of no more use.
+    m_conflictRequest.drop();
+    setIsRefreshingConflicts(false);
     const RebaseEngine engine{GitRunner(m_repoPath)};
     std::optional<QString> refused;
     try {
@@ -810,6 +813,8 @@ bool RebaseSession::markResolved(const QString& path, const QString& how) {
 void RebaseSession::markAllResolved() {
     if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
         return;
+    m_conflictRequest.drop();
+    setIsRefreshingConflicts(false);
     const RebaseEngine engine{GitRunner(m_repoPath)};
     QStringList refused;
     try {

@@ -440,7 +440,7 @@ private slots:
         GitRepoFixture repo;
         makeConflict(repo);
         auto first = std::make_unique<RebaseSession>();
-        first->load(repo.path());
+        QVERIFY(loaded(*first, repo.path()));
         first->setVerb(idOf(*first, QStringLiteral("First change")), Verb::Drop);
         first->saveReword(idOf(*first, QStringLiteral("Later 2")), QStringLiteral("Later two"),
                           QStringLiteral("Later 2"));
@@ -461,7 +461,7 @@ private slots:
         first.reset();
 
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         QVERIFY(session.isStopped());
         QCOMPARE(session.activeRebase()->backupRef, backup);
         QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
@@ -486,8 +486,8 @@ private slots:
         repo.slowDownRebases(1);
         RebaseSession one;
         RebaseSession two;
-        one.load(repo.path());
-        two.load(repo.path());
+        QVERIFY(loaded(one, repo.path()));
+        QVERIFY(loaded(two, repo.path()));
         one.movePlanItems({0}, 3);
         two.movePlanItems({1}, 3);
         one.apply();
@@ -497,6 +497,7 @@ private slots:
         QVERIFY(waitForOperation(one));
         QCOMPARE(one.lastOutcomeKind(), QStringLiteral("success"));
         two.resetPlan();
+        QVERIFY(settled(two));
         two.movePlanItems({0}, 3);
         two.apply(); // free again
         QVERIFY(waitForOperation(two));
@@ -508,7 +509,7 @@ private slots:
         GitRepoFixture repo;
         repo.commitSeries(3);
         RebaseSession session;
-        session.load(repo.path());
+        QVERIFY(loaded(session, repo.path()));
         session.movePlanItems({0}, 2);
         QSettings().setValue(QLatin1String(GitPath::customGitPathKey),
                              QStringLiteral("/bin/false"));

@@ -162,6 +162,7 @@ private slots:
         Workspace workspace;
         workspace.openRepo(repo.path());
         RebaseSession* session = workspace.activeSession();
+        QVERIFY(settled(*session));
         session->apply(); // the plan as loaded: no edits to lose, but git runs
         QVERIFY(workspace.isApplying());
         workspace.requestClose(session->id());
@@ -175,6 +176,7 @@ private slots:
 
         workspace.openRepo(repo.path());
         session = workspace.activeSession();
+        QVERIFY(settled(*session));
         session->movePlanItems({0}, 2); // the two changes swapped: a conflict
         session->apply();
         QVERIFY(QSignalSpy(session, &RebaseSession::operationFinished).wait(60000));
@@ -182,6 +184,7 @@ private slots:
         workspace.close(session->id());
         workspace.openRepo(repo.path()); // the stop comes back, without plan edits
         session = workspace.activeSession();
+        QVERIFY(settled(*session));
         QVERIFY(session->isStopped());
         QVERIFY(!session->hasChanges());
         workspace.requestClose(session->id());

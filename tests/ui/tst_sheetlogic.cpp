@@ -563,6 +563,7 @@ private slots:
         QCOMPARE(CloseTexts::quitMessage(&workspace), QString());
         workspace.openRepo(repo.path());
         RebaseSession* session = workspace.activeSession();
+        QVERIFY(settled(*session));
         const QString name =
             QStringLiteral("\u201c") + session->repoName() + QStringLiteral("\u201d");
         QCOMPARE(CloseTexts::quitMessage(&workspace), QString());

@@ -159,6 +159,7 @@ Item {
             workspace.openRepo("file://" + path)
             const view = createTemporaryObject(contentComponent, root, { workspace: workspace })
             let session = workspace.activeSession
+            tryVerify(() => !session.isLoading && session.plan.count > 0)
             for (let i = 0; i < session.plan.count; ++i) {
                 if (session.plan.get(i).subject === "First change")
                     session.setVerb(session.plan.get(i).commitId, "drop")
@@ -166,6 +167,7 @@ Item {
             session.apply()
             tryVerify(() => session.isStopped, 30000)
             session.resetPlan()
+            tryVerify(() => !session.isLoading)
             workspace.requestClose(session.id)
             const dialog = findNamed(view, "closeDialog")
             tryVerify(() => dialog.opened)
@@ -178,7 +180,7 @@ Item {
 
             workspace.openRepo("file://" + path)
             session = workspace.activeSession
-            verify(session.isStopped)
+            tryVerify(() => session.isStopped)
             compare(session.conflictedFiles, ["notes.txt", "shared.txt"])
             session.abortConflictedRebase()
             tryVerify(() => !session.isStopped, 30000)
