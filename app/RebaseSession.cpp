@@ -753,18 +753,56 @@ void RebaseSession::abortConflictedRebase() {
 void RebaseSession::refreshConflictedFiles() {
     if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
         return;
+    readConflicts({});
+}
+
+void RebaseSession::markResolved(const QString& path, const QString& how) {
+    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
+        return;
+    const Resolution resolution = how == QLatin1String("keep")     ? Resolution::Keep
+                                  : how == QLatin1String("delete") ? Resolution::Delete
+                                                                   : Resolution::AsEdited;
+    readConflicts([path, resolution](const RebaseEngine& engine) {
+        return QStringList{engine.markResolved(path, resolution).value_or(QString())};
+    });
+}
+
+void RebaseSession::markAllResolved() {
+    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
+        return;
+    const QList<ConflictedFile> conflicts = m_conflicts;
+    readConflicts([conflicts](const RebaseEngine& engine) {
+        QStringList refused;
+        for (const ConflictedFile& file : conflicts) {
+            if (file.isDeletion())
+                refused.append(file.path + QStringLiteral(" needs Keep or Delete."));
+            else if (const std::optional<QString> reason =
+                         engine.markResolved(file.path, Resolution::AsEdited))
+                refused.append(*reason);
+        }
+        return refused;
+    });
+}
+
+void RebaseSession::readConflicts(const std::function<QStringList(const RebaseEngine&)>& mark) {
     const QString repoPath = m_repoPath;
     const std::shared_ptr<ActiveRebase> active = m_activeRebase;
     setIsRefreshingConflicts(true);
     m_conflictRequest.submit(
-        [repoPath, active] {
+        [repoPath, active, mark] {
             ConflictRefresh refresh;
             const RebaseEngine engine{GitRunner(repoPath)};
             try {
-                if (engine.isOwnRebase(*active))
-                    refresh.conflicts = engine.conflictedFiles();
-                else
+                if (!engine.isOwnRebase(*active)) {
                     refresh.stale = staleStopText(engine, *active);
+                    return refresh;
+                }
+                if (mark) {
+                    QStringList refused = mark(engine);
+                    refused.removeAll(QString());
+                    refresh.refused = refused.join(QLatin1Char(' '));
+                }
+                refresh.conflicts = engine.conflictedFiles();
             } catch (const GitLaunchError& error) {
                 refresh.error = error.description();
             }
@@ -779,59 +817,15 @@ void RebaseSession::refreshConflictedFiles() {
                     clearStop();
                     m_messageAfterLoad = refresh.stale;
                     load(m_repoPath);
-                } else if (refresh.error.isEmpty()) {
-                    setConflicts(refresh.conflicts);
-                } else {
+                } else if (!refresh.error.isEmpty()) {
                     setResolveError(refresh.error);
+                } else {
+                    setConflicts(refresh.conflicts);
+                    setResolveError(refresh.refused);
                 }
             }
             emit conflictedFilesRefreshed();
         });
-}
-
-bool RebaseSession::markResolved(const QString& path, const QString& how) {
-    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
-        return false;
-    const Resolution resolution = how == QLatin1String("keep")     ? Resolution::Keep
-                                  : how == QLatin1String("delete") ? Resolution::Delete
-                                                                   : Resolution::AsEdited;
-    // A refresh still on its way read the list before this mark; it is of no more use.
-    m_conflictRequest.drop();
-    setIsRefreshingConflicts(false);
-    const RebaseEngine engine{GitRunner(m_repoPath)};
-    std::optional<QString> refused;
-    try {
-        refused = engine.markResolved(path, resolution);
-        setConflicts(engine.conflictedFiles());
-    } catch (const GitLaunchError& error) {
-        refused = error.description();
-    }
-    setResolveError(refused.value_or(QString()));
-    return !refused;
-}
-
-void RebaseSession::markAllResolved() {
-    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
-        return;
-    m_conflictRequest.drop();
-    setIsRefreshingConflicts(false);
-    const RebaseEngine engine{GitRunner(m_repoPath)};
-    QStringList refused;
-    try {
-        for (const ConflictedFile& file : m_conflicts) {
-            if (file.isDeletion()) {
-                refused.append(file.path + QStringLiteral(" needs Keep or Delete."));
-                continue;
-            }
-            if (const std::optional<QString> reason =
-                    engine.markResolved(file.path, Resolution::AsEdited))
-                refused.append(*reason);
-        }
-        setConflicts(engine.conflictedFiles());
-    } catch (const GitLaunchError& error) {
-        refused.append(error.description());
-    }
-    setResolveError(refused.join(QLatin1Char(' ')));
 }
 
 void RebaseSession::loadStoppedDiff() {

@@ -34,8 +34,9 @@ struct SessionLoadResult {
 // What reading the conflicted files again found.
 struct ConflictRefresh {
     QList<ConflictedFile> conflicts;
-    QString stale; // the stop is no longer ours: what the repository holds instead
-    QString error;
+    QString refused; // why files the user marked stay unmerged
+    QString stale;   // the stop is no longer ours: what the repository holds instead
+    QString error;   // git could not be run
 };
 
 // The editing state of one open repository: its plan, the user's edits, the selection and
@@ -199,7 +200,8 @@ public:
     Q_INVOKABLE void undoRewrite();
     // The user's decision for one conflicted file: "edited" (the file as it is now, refused
     // while conflict markers are left), or for a deletion conflict "keep" or "delete".
-    Q_INVOKABLE bool markResolved(const QString& path, const QString& how);
+    // On a worker, like a refresh; `resolveError` says why when it is refused.
+    Q_INVOKABLE void markResolved(const QString& path, const QString& how);
     // Marks every content conflict without markers; deletion conflicts wait for a choice.
     Q_INVOKABLE void markAllResolved();
     Q_INVOKABLE void loadStoppedDiff();
@@ -284,6 +286,8 @@ private:
     void clearStop();
     void refreshStopMessage();
     void setResolveError(const QString& error);
+    // Runs `mark` (none for a plain refresh) and reads the conflicted files again, on a worker.
+    void readConflicts(const std::function<QStringList(const RebaseEngine&)>& mark);
     bool claimRepository();
     void releaseRepository();
     void setExternalOperation(const QString& operation);

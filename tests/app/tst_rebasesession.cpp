@@ -320,13 +320,15 @@ private slots:
         } else {
             if (action == QLatin1String("continue")) {
                 // Refresh only reads; marking is the user's call, refused while markers are left.
-                QVERIFY(!session.markResolved(QStringLiteral("shared.txt"), "edited"));
+                session.markResolved(QStringLiteral("shared.txt"), "edited");
+                QVERIFY(settled(session));
                 QVERIFY(session.resolveError().contains(QLatin1String("conflict markers")));
                 repo.write(QStringLiteral("shared.txt"), "second\n");
                 session.refreshConflictedFiles();
                 QVERIFY(settled(session));
                 QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
-                QVERIFY(session.markResolved(QStringLiteral("shared.txt"), "edited"));
+                session.markResolved(QStringLiteral("shared.txt"), "edited");
+                QVERIFY(settled(session));
                 QCOMPARE(session.conflictedFiles(), QStringList());
                 QCOMPARE(session.resolveError(), QString());
                 QCOMPARE(session.status(),
@@ -470,7 +472,9 @@ private slots:
         QVERIFY(session.status().startsWith(QLatin1String("Resumed")));
         QCOMPARE(session.externalOperation(), QString());
         repo.write(QStringLiteral("shared.txt"), "second\n");
-        QVERIFY(session.markResolved(QStringLiteral("shared.txt"), "edited"));
+        session.markResolved(QStringLiteral("shared.txt"), "edited");
+        QVERIFY(settled(session));
+        QCOMPARE(session.resolveError(), QString());
         session.continueAfterConflict();
         QVERIFY(waitForOperation(session));
         QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));

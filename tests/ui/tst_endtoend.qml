@@ -296,15 +296,15 @@ Item {
                 return null
             }
             click(named(rowFor("notes.txt"), "markResolved"))
-            verify(named(content, "sheetError").text.indexOf("conflict markers") >= 0)
+            tryVerify(() => named(content, "sheetError").text.indexOf("conflict markers") >= 0)
             click(named(rowFor("shared.txt"), "markResolved"))
-            compare(status.text, "1 file still unresolved")
+            tryCompare(status, "text", "1 file still unresolved")
             compare(t.session.conflictedFiles, ["notes.txt"])
             compare(t.session.status, "Conflict in 1 file — resolve and continue.")
 
             fixtures.writeFile(t.path, "notes.txt", "first and second\n")
             click(named(content, "markAllButton"))
-            compare(status.text, "Ready to continue")
+            tryCompare(status, "text", "Ready to continue")
             compare(named(content, "sheetError").text, "")
             compare(t.session.status, "All conflicts resolved — ready to continue.")
             const continueButton = named(content, "continueButton")
