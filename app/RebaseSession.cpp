@@ -698,9 +698,12 @@ void RebaseSession::continueOrSkip(bool skip) {
             try {
                 if (!engine.isOwnRebase(*active)) {
                     // Ended or replaced outside Tavrick: nothing of it is ours to drive on.
-                    result.outcome =
-                        RebaseOutcome{RebaseOutcome::Kind::Failed, {},    active->log,
-                                      active->backupRef,           false, active->headName};
+                    RebaseOutcome stale;
+                    stale.kind = RebaseOutcome::Kind::Failed;
+                    stale.log = active->log;
+                    stale.backupRef = active->backupRef;
+                    stale.headName = active->headName;
+                    result.outcome = stale;
                     result.staleStop = staleStopText(engine, *active);
                     active->cleanup();
                     reload(request, result);
