@@ -637,8 +637,9 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
                                                              "rolled back. ")) +
                          detail);
     else if (outcome.kind == RebaseOutcome::Kind::Failed)
-        setActionMessage(outcome.cancelled ? QStringLiteral("Rebase cancelled. Restored from backup.")
-                                           : QStringLiteral("Rebase failed. Restored from backup."));
+        setActionMessage(outcome.cancelled
+                             ? QStringLiteral("Rebase cancelled. Restored from backup.")
+                             : QStringLiteral("Rebase failed. Restored from backup."));
     else if (!outcome.differences.isEmpty() || !outcome.droppedAsEmpty.isEmpty())
         setActionMessage(QStringLiteral("Rebase finished, but not quite as planned — see the "
                                         "result."));
