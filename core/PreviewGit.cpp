@@ -1,0 +1,311 @@
+#include "PreviewGit.h"
+
+#include "GitPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+// git answers a first request at once; a silence this long means it is holding its output
+// back (a pipe is block-buffered), and the preview goes on one process per request.
+constexpr int firstAnswerWaitMs = 3000;
+constexpr int pollMs = 50;
+
+const QString previewCommitText =
+    QStringLiteral("tree %1\nparent %2\n"
+                   "author Tavrick Preview <preview@invalid> 0 +0000\n"
+                   "committer Tavrick Preview <preview@invalid> 0 "
+                   "+0000\n\npreview\n");
+
+QStringList mergeArgs() {
+    return {QStringLiteral("merge-tree"), QStringLiteral("--write-tree"), QStringLiteral("-z"),
+            QStringLiteral("--name-only"), QStringLiteral("--no-messages")};
+}
+
+#ifdef Q_OS_WIN
+constexpr QChar pathListSeparator = u';';
+#else
+constexpr QChar pathListSeparator = u':';
+#endif
+
+// git reads a list entry in double quotes with C escapes when it would otherwise be cut.
+QString alternateEntry(const QString& path) {
+    if (!path.contains(pathListSeparator) && !path.startsWith(u'"'))
+        return path;
+    QString quoted = path;
+    quoted.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The object folders the repository reads: its own and those its alternates file lists (read
+// from the folder the preview replaces, so they must be named again).
+QStringList objectFolders(const QString& repoPath) {
+    const GitRunner::Result located = GitRunner(repoPath).runImpl(
+        {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
+         QStringLiteral("--git-path"), QStringLiteral("objects")},
+        {}, QString());
+    const QString objects = located.standardOutput.trimmed();
+    if (located.exitCode != 0 || objects.isEmpty())
+        throw PreviewUnavailable(QStringLiteral("git could not find the repository's objects: ") +
+                                 located.standardError.trimmed());
+    QStringList folders{objects};
+    QFile alternates(objects + QStringLiteral("/info/alternates"));
+    if (alternates.open(QIODevice::ReadOnly)) {
+        const QDir base(objects);
+        for (const QByteArray& raw : alternates.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u'"'))
+                continue; // quoted entries stay with git's own recursive reading
+            folders.append(QDir::cleanPath(base.absoluteFilePath(line)));
+        }
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
+// Length of one whole `merge-tree --stdin -z --name-only` answer at the front of `data`:
+// status, tree, the conflicted paths, then an empty field. -1 while incomplete.
+qsizetype mergeAnswerLength(const QByteArray& data) {
+    qsizetype at = 0;
+    for (int field = 0;; ++field) {
+        const qsizetype nul = data.indexOf('\0', at);
+        if (nul < 0)
+            return -1;
+        if (field >= 2 && nul == at)
+            return nul + 1;
+        at = nul + 1;
+    }
+}
+
+qsizetype lineAnswerLength(const QByteArray& data) {
+    const qsizetype newline = data.indexOf('\n');
+    return newline < 0 ? -1 : newline + 1;
+}
+
+QStringList nulFields(const QByteArray& data) {
+    QStringList fields;
+    for (const QByteArray& field : data.split('\0')) {
+        if (!field.isEmpty())
+            fields.append(QString::fromUtf8(field));
+    }
+    return fields;
+}
+
+struct GitVersion {
+    int major = 0;
+    int minor = 0;
+};
+
+std::optional<GitVersion> gitVersion(const QString& program) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({QStringLiteral("--version")});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(-1) || !process.waitForFinished(-1))
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("git version (\\d+)\\.(\\d+)"));
+    const QRegularExpressionMatch match =
+        pattern.match(QString::fromUtf8(process.readAllStandardOutput()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return GitVersion{match.captured(1).toInt(), match.captured(2).toInt()};
+}
+} // namespace
+
+// One long-lived git process answering one request line at a time.
+class PreviewGit::Stream {
+public:
+    Stream(const QString& program, const QStringList& args, const QString& cwd,
+           const QMap<QString, QString>& env) {
+        m_process.setProgram(program);
+        m_process.setArguments(args);
+        m_process.setWorkingDirectory(cwd);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = env.cbegin(); it != env.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        m_process.setProcessEnvironment(environment);
+        m_process.start();
+        m_started = m_process.waitForStarted(-1);
+    }
+    ~Stream() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(-1);
+        }
+    }
+
+    bool started() const { return m_started; }
+
+    // The answer to `request`, or none when git kept its first answer back (see
+    // firstAnswerWaitMs). Throws when git ended or the preview was cancelled.
+    std::optional<QByteArray> ask(const QByteArray& request,
+                                  qsizetype (*answerLength)(const QByteArray&),
+                                  const std::function<bool()>& cancelled) {
+        m_process.write(request);
+        int waited = 0;
+        for (;;) {
+            m_buffer += m_process.readAllStandardOutput();
+            if (const qsizetype length = answerLength(m_buffer); length >= 0) {
+                QByteArray answer = m_buffer.left(length);
+                m_buffer.remove(0, length);
+                m_answered = true;
+                return answer;
+            }
+            if (cancelled && cancelled())
+                throw PreviewCancelled();
+            if (m_process.state() == QProcess::NotRunning)
+                throw PreviewUnavailable(QStringLiteral("git stopped during the preview: ") +
+                                         QString::fromUtf8(m_process.readAllStandardError()));
+            if (!m_answered && waited >= firstAnswerWaitMs)
+                return std::nullopt;
+            m_process.waitForReadyRead(pollMs);
+            waited += pollMs;
+        }
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_buffer;
+    bool m_started = false;
+    bool m_answered = false;
+};
+
+std::optional<QString> PreviewGit::unsupportedReason() {
+    // One answer per executable: the preferences can name another git at any time.
+    static QMutex mutex;
+    static QMap<QString, std::optional<QString>> known;
+    const QString program = GitPath::resolved();
+    QMutexLocker lock(&mutex);
+    if (auto it = known.constFind(program); it != known.cend())
+        return *it;
+    std::optional<QString> reason;
+    const std::optional<GitVersion> version = gitVersion(program);
+    if (!version)
+        reason = QStringLiteral("No preview: could not tell which git this is.");
+    else if (version->major < 2 || (version->major == 2 && version->minor < 38))
+        reason = QStringLiteral("No preview: it needs git 2.38 or newer (this is %1.%2).")
+                     .arg(version->major)
+                     .arg(version->minor);
+    known.insert(program, reason);
+    return reason;
+}
+
+PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled)
+    : m_repoPath(repoPath)
+    , m_cancelled(std::move(cancelled))
+    , m_dir(QDir::tempPath() + QStringLiteral("/tavrick-preview-XXXXXX")) {
+    if (!m_dir.isValid())
+        throw PreviewUnavailable(QStringLiteral("No preview: no private temporary folder (") +
+                                 m_dir.errorString() + QLatin1Char(')'));
+    const QString objects = m_dir.filePath(QStringLiteral("objects"));
+    if (!QDir().mkpath(objects))
+        throw PreviewUnavailable(QStringLiteral("No preview: no private temporary folder"));
+    QStringList alternates;
+    for (const QString& folder : objectFolders(repoPath))
+        alternates.append(alternateEntry(folder));
+    m_env = {
+        {QStringLiteral("GIT_OBJECT_DIRECTORY"), objects},
+        {QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"), alternates.join(pathListSeparator)},
+        {QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
+        {QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0")},
+        {QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1")}};
+    m_commitFile = m_dir.filePath(QStringLiteral("commit"));
+
+    const QString git = GitPath::resolved();
+    m_hashStream = std::make_unique<Stream>(
+        git,
+        QStringList{QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("-t"),
+                    QStringLiteral("commit"), QStringLiteral("--stdin-paths")},
+        repoPath, m_env);
+    if (!m_hashStream->started())
+        throw PreviewUnavailable(QStringLiteral("No preview: could not run ") + git);
+#ifdef Q_OS_LINUX
+    // git 2.39 keeps merge-tree's answers in its output buffer while stdout is a pipe;
+    // coreutils' stdbuf makes it write each one at once. Without it, a process per merge.
+    if (const QString stdbuf = QStandardPaths::findExecutable(QStringLiteral("stdbuf"));
+        !stdbuf.isEmpty()) {
+        m_mergeStream =
+            std::make_unique<Stream>(stdbuf,
+                                     QStringList{QStringLiteral("-o0"), git} + mergeArgs() +
+                                         QStringList{QStringLiteral("--stdin")},
+                                     repoPath, m_env);
+        if (!m_mergeStream->started())
+            m_mergeStream.reset();
+    }
+#endif
+}
+
+PreviewGit::~PreviewGit() {
+    // The processes end before their private objects go.
+    m_mergeStream.reset();
+    m_hashStream.reset();
+}
+
+GitRunner::Result PreviewGit::run(const QStringList& args, const QString& input) const {
+    return GitRunner(m_repoPath).runImpl(args, m_env, input);
+}
+
+QString PreviewGit::commitOnTree(const QString& tree, const QString& parent) {
+    QFile file(m_commitFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(previewCommitText.arg(tree, parent).toUtf8()) < 0)
+        throw PreviewUnavailable(QStringLiteral("No preview: cannot write ") + m_commitFile);
+    file.close();
+    if (m_hashStream) {
+        if (const std::optional<QByteArray> answer =
+                m_hashStream->ask(m_commitFile.toUtf8() + '\n', lineAnswerLength, m_cancelled))
+            return QString::fromUtf8(answer->trimmed());
+        m_hashStream.reset();
+    }
+    return commitOneShot(m_commitFile);
+}
+
+QString PreviewGit::commitOneShot(const QString& path) {
+    const GitRunner::Result result = run({QStringLiteral("hash-object"), QStringLiteral("-w"),
+                                          QStringLiteral("-t"), QStringLiteral("commit"), path});
+    if (result.exitCode != 0)
+        throw PreviewUnavailable(QStringLiteral("git hash-object: ") +
+                                 result.standardError.trimmed());
+    return result.standardOutput.trimmed();
+}
+
+PreviewGit::Merge PreviewGit::merge(const QString& ours, const QString& theirs) {
+    if (m_mergeStream) {
+        if (const std::optional<QByteArray> answer =
+                m_mergeStream->ask((ours + QLatin1Char(' ') + theirs + QLatin1Char('\n')).toUtf8(),
+                                   mergeAnswerLength, m_cancelled)) {
+            QStringList fields = nulFields(*answer);
+            if (fields.size() < 2)
+                throw PreviewUnavailable(QStringLiteral("git merge-tree gave no tree"));
+            Merge merge;
+            merge.clean = fields.takeFirst() == QLatin1String("1");
+            merge.tree = fields.takeFirst();
+            merge.conflicts = fields;
+            return merge;
+        }
+        m_mergeStream.reset();
+    }
+    return mergeOneShot(ours, theirs);
+}
+
+PreviewGit::Merge PreviewGit::mergeOneShot(const QString& ours, const QString& theirs) {
+    if (m_cancelled && m_cancelled())
+        throw PreviewCancelled();
+    const GitRunner::Result result = run(mergeArgs() + QStringList{ours, theirs});
+    QStringList fields = result.standardOutput.split(QChar(0), Qt::SkipEmptyParts);
+    if ((result.exitCode != 0 && result.exitCode != 1) || fields.isEmpty())
+        throw PreviewUnavailable(QStringLiteral("git merge-tree: ") +
+                                 result.standardError.trimmed());
+    Merge merge;
+    merge.clean = result.exitCode == 0;
+    merge.tree = fields.takeFirst();
+    merge.conflicts = fields;
+    return merge;
+}

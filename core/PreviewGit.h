@@ -1,0 +1,75 @@
+#pragma once
+
+#include "GitRunner.h"
+#include "TavrickError.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QProcess;
+
+// The preview cannot run here (old git, no private folder, a git that stopped answering).
+class PreviewUnavailable : public TavrickError {
+public:
+    using TavrickError::TavrickError;
+};
+
+// Thrown out of a waiting preview when a newer plan made its answer useless.
+class PreviewCancelled : public TavrickError {
+public:
+    PreviewCancelled()
+        : TavrickError(QStringLiteral("cancelled")) {}
+};
+
+// git for one preview of a plan: every object it writes goes to a private object folder that
+// the repository reads through as an alternate, and that is deleted with this object. Nothing
+// of the repository is written, and no lock of it is taken. Throwaway commits and merges go
+// to two long-lived git processes, so a row costs no process start.
+class PreviewGit {
+public:
+    // `cancelled` is polled while waiting for git; when it says true, PreviewCancelled is thrown.
+    PreviewGit(const QString& repoPath, std::function<bool()> cancelled);
+    ~PreviewGit();
+    PreviewGit(const PreviewGit&) = delete;
+    PreviewGit& operator=(const PreviewGit&) = delete;
+
+    struct Merge {
+        bool clean = true;
+        QString tree;
+        QStringList conflicts; // repository-relative paths, each once
+    };
+
+    // A commit with `tree` and `parent` and nothing else of note: fixed identity, dates and
+    // message, so the same pair always gives the same commit.
+    QString commitOnTree(const QString& tree, const QString& parent);
+    // git's own merge of two commits over their merge base, as a rebase's pick does it.
+    Merge merge(const QString& ours, const QString& theirs);
+    // Any other read, in the same environment (the private objects are visible).
+    GitRunner::Result run(const QStringList& args, const QString& input = {}) const;
+
+    // The git in use can run previews at all; otherwise why not, in one line.
+    static std::optional<QString> unsupportedReason();
+    // Merges stream through one process (true), or take one process each (false).
+    bool streamsMerges() const { return m_mergeStream != nullptr; }
+
+private:
+    class Stream;
+
+    QString commitOneShot(const QString& path);
+    Merge mergeOneShot(const QString& ours, const QString& theirs);
+
+    QString m_repoPath;
+    std::function<bool()> m_cancelled;
+    QTemporaryDir m_dir;
+    QMap<QString, QString> m_env;
+    QString m_commitFile;
+    std::unique_ptr<Stream> m_hashStream;
+    std::unique_ptr<Stream> m_mergeStream;
+};
