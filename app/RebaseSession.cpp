@@ -3,6 +3,7 @@
 #include "Counted.h"
 #include "EngineError.h"
 #include "GitPath.h"
+#include "PlanPreviewer.h"
 #include "Preferences.h"
 #include "RebaseEngine.h"
 #include "RewriteJournal.h"
@@ -173,6 +174,7 @@ RebaseSession::RebaseSession(QObject* parent)
             &RebaseSession::recomputeChangedFlag);
     connect(&m_plan, &PlanListModel::countChanged, this, &RebaseSession::refreshStatus);
     m_lastStatus = status();
+    m_preview = new PlanPreviewer(this);
 }
 
 RebaseSession::~RebaseSession() {

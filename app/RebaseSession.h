@@ -17,6 +17,7 @@
 #include <optional>
 
 struct SessionOperationResult;
+class PlanPreviewer;
 
 // What a history read hands back to the session.
 struct SessionLoadResult {
@@ -98,6 +99,7 @@ class RebaseSession : public QObject {
     Q_PROPERTY(QString stoppedDiff READ stoppedDiff NOTIFY stoppedDiffChanged)
     // Why the last "mark resolved" was refused; empty after one that worked.
     Q_PROPERTY(QString resolveError READ resolveError NOTIFY resolveErrorChanged)
+    Q_PROPERTY(PlanPreviewer* preview READ preview CONSTANT)
 
 public:
     explicit RebaseSession(QObject* parent = nullptr);
@@ -162,6 +164,10 @@ public:
     QString stoppedCommitText() const;
     const QString& stoppedDiff() const { return m_stoppedDiff; }
     const QString& resolveError() const { return m_resolveError; }
+    // The row ids in the order they were loaded.
+    const QStringList& originalOrder() const { return m_originalOrder; }
+    // The forecast of what Apply will do with the plan, kept current in the background.
+    PlanPreviewer* preview() const { return m_preview; }
 
     // Loading, on a worker; `loadFinished` follows the newest request. A depth below 0 means
     // "as requested before".
@@ -339,4 +345,5 @@ private:
     LatestRequest<SessionLoadResult> m_loadRequest{this};
     LatestRequest<QString> m_diffRequest{this};
     LatestRequest<ConflictRefresh> m_conflictRequest{this};
+    PlanPreviewer* m_preview;
 };

@@ -63,7 +63,9 @@ struct Request {
     QString repoPath;
     QList<PlanItem> plan;
     QString base;              // as loaded: the plan is replayed onto it
-    QStringList originalOrder; // row ids as loaded, to tell which change a conflict meets
+    QStringList originalOrder; // row ids as loaded, to tell which change a conflict misses
+
+    bool operator==(const Request&) const = default;
 };
 
 // Replays the plan with git's own merge in a private object folder. `cancelled` is polled

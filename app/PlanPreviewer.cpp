@@ -1,0 +1,137 @@
+#include "PlanPreviewer.h"
+
+#include "ForecastTexts.h"
+#include "RebaseSession.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+// Long enough that a drag or a run of verb changes makes one forecast, short enough to feel live.
+constexpr int defaultDelayMs = 300;
+} // namespace
+
+PlanPreviewer::PlanPreviewer(RebaseSession* session)
+    : QObject(session)
+    , m_session(session) {
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(defaultDelayMs);
+    connect(&m_delay, &QTimer::timeout, this, &PlanPreviewer::start);
+
+    PlanListModel* plan = session->planModel();
+    connect(plan, &QAbstractItemModel::modelReset, this, &PlanPreviewer::planChanged);
+    connect(plan, &QAbstractItemModel::layoutChanged, this, &PlanPreviewer::planChanged);
+    connect(plan, &QAbstractItemModel::rowsMoved, this, &PlanPreviewer::planChanged);
+    connect(plan, &QAbstractItemModel::dataChanged, this, &PlanPreviewer::planChanged);
+    connect(plan, &QAbstractItemModel::rowsRemoved, this, &PlanPreviewer::planChanged);
+    connect(plan, &QAbstractItemModel::rowsInserted, this, &PlanPreviewer::planChanged);
+    connect(session, &RebaseSession::baseHashChanged, this, &PlanPreviewer::planChanged);
+    connect(session, &RebaseSession::isApplyingChanged, this, &PlanPreviewer::planChanged);
+    connect(session, &RebaseSession::isStoppedChanged, this, &PlanPreviewer::planChanged);
+    connect(session, &RebaseSession::selectedIDChanged, this,
+            [this] { setShowingConflict(false); });
+}
+
+PlanPreviewer::~PlanPreviewer() {
+    if (m_cancel)
+        *m_cancel = true;
+}
+
+std::optional<PlanPreview::Request> PlanPreviewer::currentRequest() const {
+    if (!m_session || m_session->repoPath().isEmpty() || m_session->plan().isEmpty() ||
+        m_session->isApplying() || m_session->isStopped())
+        return std::nullopt;
+    return PlanPreview::Request{m_session->repoPath(), m_session->plan(), m_session->baseHash(),
+                                m_session->originalOrder()};
+}
+
+void PlanPreviewer::planChanged() {
+    const std::optional<PlanPreview::Request> request = currentRequest();
+    if (request == m_requested)
+        return; // hunk counts and other changes that do not touch the plan
+    if (m_cancel)
+        *m_cancel = true;
+    ++m_generation;
+    m_requested = request;
+    m_forecast.reset();
+    m_checking = request.has_value();
+    setShowingConflict(false);
+    if (m_checking)
+        m_delay.start();
+    else
+        m_delay.stop();
+    emit changed();
+}
+
+void PlanPreviewer::start() {
+    // A load sets the plan, its base and its original order one after the other.
+    m_requested = currentRequest();
+    if (!m_requested) {
+        m_checking = false;
+        emit changed();
+        return;
+    }
+    const quint64 generation = m_generation;
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    auto* watcher = new QFutureWatcher<PlanForecast>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return; // a newer plan is being checked
+        m_forecast = watcher->result();
+        m_checking = false;
+        emit changed();
+        emit forecastReady();
+    });
+    watcher->setFuture(QtConcurrent::run([request = *m_requested, cancel = m_cancel] {
+        return PlanPreview::predict(request, [cancel] { return cancel->load(); });
+    }));
+}
+
+bool PlanPreviewer::available() const {
+    return m_forecast && m_forecast->status != PlanForecast::Status::Unavailable;
+}
+
+QString PlanPreviewer::summary() const {
+    if (m_checking)
+        return QStringLiteral("Checking…");
+    return m_forecast ? ForecastTexts::summary(*m_forecast) : QString();
+}
+
+int PlanPreviewer::tone() const {
+    if (!available())
+        return Neutral;
+    return m_forecast->status == PlanForecast::Status::Clean ? Clean : Problem;
+}
+
+QVariantMap PlanPreviewer::marks() const {
+    QVariantMap marks;
+    if (!available() || !m_requested)
+        return marks;
+    const QList<PlanItem>& plan = m_requested->plan;
+    for (int row = 0; row < plan.size(); ++row) {
+        const ForecastTexts::Mark mark = ForecastTexts::mark(*m_forecast, plan, row);
+        if (!mark.kind.isEmpty())
+            marks.insert(plan[row].id(), QVariantMap{{QStringLiteral("kind"), mark.kind},
+                                                     {QStringLiteral("toolTip"), mark.toolTip}});
+    }
+    return marks;
+}
+
+QString PlanPreviewer::tipLine() const {
+    return m_forecast ? ForecastTexts::tipLine(*m_forecast) : QString();
+}
+
+QString PlanPreviewer::conflictDiff() const {
+    return m_forecast ? m_forecast->conflictDiff : QString();
+}
+
+void PlanPreviewer::showConflict() {
+    setShowingConflict(!conflictDiff().isEmpty());
+}
+
+void PlanPreviewer::setShowingConflict(bool showing) {
+    if (m_showingConflict == showing)
+        return;
+    m_showingConflict = showing;
+    emit showingConflictChanged();
+}

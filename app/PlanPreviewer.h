@@ -1,0 +1,80 @@
+#pragma once
+
+#include "PlanPreview.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class RebaseSession;
+
+// Keeps a forecast of the session's plan current: every change of the plan starts a new one
+// on a worker after a short pause, and a newer plan cancels the older forecast. The UI thread
+// never waits for it; until it arrives `checking` is true.
+class PlanPreviewer : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Each session has one")
+
+    // False when there is no forecast to show (no plan, a rebase running, or the git in use
+    // cannot make one): the marks are hidden and `summary` says why, or is empty.
+    Q_PROPERTY(bool available READ available NOTIFY changed)
+    Q_PROPERTY(bool checking READ checking NOTIFY changed)
+    Q_PROPERTY(QString summary READ summary NOTIFY changed)
+    // Clean, Problem (a conflict or plan error), or Neutral (checking, nothing to say).
+    Q_PROPERTY(int tone READ tone NOTIFY changed)
+    // Commit id → { kind, toolTip } (see ForecastTexts::Mark); rows without a mark are absent.
+    Q_PROPERTY(QVariantMap marks READ marks NOTIFY changed)
+    Q_PROPERTY(QString tipLine READ tipLine NOTIFY changed)
+    Q_PROPERTY(QString conflictDiff READ conflictDiff NOTIFY changed)
+    // The diff pane shows `conflictDiff` in place of the selected commit's diff.
+    Q_PROPERTY(bool showingConflict READ showingConflict NOTIFY showingConflictChanged)
+
+public:
+    enum Tone { Neutral, Clean, Problem };
+    Q_ENUM(Tone)
+
+    explicit PlanPreviewer(RebaseSession* session);
+    ~PlanPreviewer() override;
+
+    bool available() const;
+    bool checking() const { return m_checking; }
+    QString summary() const;
+    int tone() const;
+    QVariantMap marks() const;
+    QString tipLine() const;
+    QString conflictDiff() const;
+    bool showingConflict() const { return m_showingConflict; }
+    const std::optional<PlanForecast>& forecast() const { return m_forecast; }
+
+    // The pause between the last edit and the forecast (tests shorten it).
+    void setDelay(int ms) { m_delay.setInterval(ms); }
+    Q_INVOKABLE void showConflict();
+
+signals:
+    void changed();
+    void showingConflictChanged();
+    void forecastReady();
+
+private:
+    void planChanged();
+    void start();
+    void setShowingConflict(bool showing);
+    std::optional<PlanPreview::Request> currentRequest() const;
+
+    QPointer<RebaseSession> m_session;
+    QTimer m_delay;
+    std::optional<PlanPreview::Request> m_requested; // what the last forecast was asked for
+    std::optional<PlanForecast> m_forecast;          // its answer, once it came
+    bool m_checking = false;
+    bool m_showingConflict = false;
+    quint64 m_generation = 0;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+};

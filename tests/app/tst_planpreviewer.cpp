@@ -1,0 +1,153 @@
+#include "ForecastTexts.h"
+#include "GitRepoFixture.h"
+#include "PlanPreviewer.h"
+#include "RebaseSession.h"
+#include "TestEnvironment.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+using Kind = RowForecast::Kind;
+using Status = PlanForecast::Status;
+
+PlanItem row(const QString& hash, const QString& subject, Verb verb = Verb::Pick) {
+    return PlanItem{Commit{hash, hash.left(7), subject, {}, {}, 0}, verb, std::nullopt,
+                    std::nullopt};
+}
+
+RowForecast rowOf(Kind kind) {
+    RowForecast forecast;
+    forecast.kind = kind;
+    return forecast;
+}
+
+QString markKinds(const QVariantMap& marks, const QStringList& ids) {
+    QStringList kinds;
+    for (const QString& id : ids)
+        kinds.append(marks.value(id).toMap().value(QStringLiteral("kind")).toString());
+    return kinds.join(QLatin1Char(' '));
+}
+} // namespace
+
+Q_DECLARE_METATYPE(PlanForecast)
+
+class TestPlanPreviewer : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Edits while a forecast is pending or running make one forecast of the newest plan.
+    void followsThePlan() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("other.txt"), "other\n", QStringLiteral("Other"));
+        RebaseSession session;
+        PlanPreviewer* preview = session.preview();
+        preview->setDelay(20);
+        QSignalSpy ready(preview, &PlanPreviewer::forecastReady);
+        session.load(repo.path(), 3);
+        QVERIFY(preview->checking());
+        QCOMPARE(preview->summary(), QStringLiteral("Checking…"));
+        QVERIFY(ready.wait());
+        QCOMPARE(preview->summary(), QStringLiteral("Applies cleanly"));
+        QCOMPARE(preview->tipLine(), QStringLiteral("The final tree will equal today's tip."));
+        const QStringList ids = session.planModel()->ids(); // First, Second, Other
+
+        // Two edits in a row: only the second plan is forecast.
+        ready.clear();
+        session.setVerb(ids[2], Verb::Drop);
+        session.movePlanItems({1}, 0); // Second above First
+        QVERIFY(ready.wait());
+        QTest::qWait(100);
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(preview->forecast()->rows.size(), 3);
+        QCOMPARE(preview->summary(), QStringLiteral("Conflict at row 1 (1 file)"));
+        QCOMPARE(preview->tone(), int(PlanPreviewer::Problem));
+        QCOMPARE(markKinds(preview->marks(), session.planModel()->ids()),
+                 QStringLiteral("conflict unchecked unchecked"));
+
+        // The conflict's hunks take the diff pane's place until another row is selected.
+        preview->showConflict();
+        QVERIFY(preview->showingConflict());
+        QVERIFY(preview->conflictDiff().contains(QStringLiteral("+>>>>>>> row 1")));
+        session.selectCommit(ids[0]);
+        QVERIFY(!preview->showingConflict());
+
+        ready.clear();
+        session.movePlanItems({1}, 0); // back in order
+        QVERIFY(ready.wait());
+        QCOMPARE(preview->summary(), QStringLiteral("Applies cleanly"));
+        QCOMPARE(preview->tipLine(),
+                 QStringLiteral("The final tree will differ from today's tip in other.txt."));
+        session.selectCommit(ids[1]); // not a change of the plan
+        QVERIFY(!preview->checking());
+    }
+
+    void texts_data() {
+        QTest::addColumn<PlanForecast>("forecast");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("firstMark");
+        QTest::addColumn<QString>("firstTip"); // the start of row 1's tooltip
+
+        PlanForecast conflict;
+        conflict.status = Status::Conflict;
+        conflict.problemRow = 0;
+        conflict.rows = {rowOf(Kind::Conflict), rowOf(Kind::Dropped)};
+        conflict.rows[0].files = {"a.txt", "b.txt"};
+        conflict.rows[0].buildsOn = {1};
+        QTest::newRow("conflict") << conflict << "Conflict at row 1 (2 files)"
+                                  << "conflict"
+                                  << "Will conflict in a.txt, b.txt.\nIt builds on the change of "
+                                     "row 2 (bbbbbbb Second), which is dropped.";
+
+        PlanForecast empty;
+        empty.status = Status::Clean;
+        empty.rows = {rowOf(Kind::BecomesEmpty), rowOf(Kind::Clean)};
+        empty.differsFromTip = QStringList{};
+        QTest::newRow("an empty row") << empty << "Applies cleanly; 1 row becomes empty"
+                                      << "empty"
+                                      << "Becomes empty";
+
+        PlanForecast refused;
+        refused.status = Status::PlanError;
+        refused.problemRow = 0;
+        refused.rows = {rowOf(Kind::NothingBefore), rowOf(Kind::NotChecked)};
+        QTest::newRow("fold with nothing above")
+            << refused << "Plan error at row 1: nothing above it to fold into"
+            << "error"
+            << "A fixup needs a commit above it";
+
+        PlanForecast unavailable;
+        unavailable.reason =
+            QStringLiteral("No preview: it needs git 2.38 or newer (this is 2.30).");
+        unavailable.rows = {rowOf(Kind::NotChecked), rowOf(Kind::NotChecked)};
+        QTest::newRow("old git") << unavailable << unavailable.reason << ""
+                                 << "";
+    }
+    void texts() {
+        QFETCH(PlanForecast, forecast);
+        QFETCH(QString, summary);
+        QFETCH(QString, firstMark);
+        QFETCH(QString, firstTip);
+        const QList<PlanItem> plan{
+            row(QStringLiteral("aaaaaaaaaa"), QStringLiteral("First"), Verb::Fixup),
+            row(QStringLiteral("bbbbbbbbbb"), QStringLiteral("Second"), Verb::Drop)};
+        QCOMPARE(ForecastTexts::summary(forecast), summary);
+        const ForecastTexts::Mark mark = ForecastTexts::mark(forecast, plan, 0);
+        QCOMPARE(mark.kind, firstMark);
+        QCOMPARE(mark.toolTip.left(firstTip.size()), firstTip);
+    }
+
+    void tipLines() {
+        PlanForecast forecast;
+        QCOMPARE(ForecastTexts::tipLine(forecast), QString());
+        forecast.differsFromTip = QStringList{"1", "2", "3", "4", "5", "6", "7"};
+        QCOMPARE(ForecastTexts::tipLine(forecast),
+                 QStringLiteral("The final tree will differ from today's tip in 1, 2, 3, 4, 5 "
+                                "and 2 more files."));
+    }
+};
+
+TAVRICK_TEST_MAIN(TestPlanPreviewer)
+
+#include "tst_planpreviewer.moc"
