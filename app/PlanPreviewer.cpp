@@ -122,7 +122,12 @@ QString PlanPreviewer::tipLine() const {
 }
 
 QString PlanPreviewer::conflictDiff() const {
-    return m_forecast ? m_forecast->conflictDiff : QString();
+    if (!m_forecast || m_forecast->conflictDiff.isEmpty())
+        return {};
+    return QStringLiteral("Forecast: row %1 will conflict. Between the markers, above ======= is "
+                          "the plan before it, below is the row's own change.\n\n")
+               .arg(m_forecast->problemRow + 1) +
+           m_forecast->conflictDiff;
 }
 
 void PlanPreviewer::showConflict() {

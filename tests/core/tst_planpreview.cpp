@@ -401,9 +401,17 @@ private slots:
         plan[1].editPlan = split;
         QCOMPARE(kindsOf(predict(repo, loaded, plan)), QStringLiteral("clean clean"));
 
+        // A hunk left out of every bucket goes to a leftover commit; an empty bucket makes none.
+        plan[1].editPlan->buckets[1].hunkIDs.clear();
+        PlanForecast forecast = predict(repo, loaded, plan);
+        QCOMPARE(forecast.rows[1].kind, Kind::SplitMismatch);
+        QCOMPARE(forecast.rows[1].emptyBuckets, QList<int>{2});
+        QCOMPARE(forecast.rows[1].leftoverHunks, 1);
+        plan[1].editPlan = split;
+
         // Without the rename under it, the hunks are another file's: no bucket finds its own.
         plan[0].verb = Verb::Drop;
-        const PlanForecast forecast = predict(repo, loaded, plan);
+        forecast = predict(repo, loaded, plan);
         QCOMPARE(forecast.rows[1].kind, Kind::SplitMismatch);
         QCOMPARE(forecast.rows[1].emptyBuckets, (QList<int>{1, 2}));
         QCOMPARE(forecast.rows[1].leftoverHunks, 2);

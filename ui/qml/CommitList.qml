@@ -192,6 +192,12 @@ ColumnLayout {
                 onVerbMenuRequested: verbMenu.openFor(row)
                 onContextMenuRequested: (x, y) => contextMenu.openFor(row, x, y)
                 onDropped: fromRow => root.session.plan.moveRow(fromRow, row.index)
+                forecastMark: root.session ? root.session.preview.marks[row.commitId] ?? null : null
+                forecastStale: root.session !== null && root.session.preview.checking
+                onConflictMarkClicked: {
+                    root.session.selectCommit(row.commitId)
+                    root.session.preview.showConflict()
+                }
             }
         }
     }

@@ -49,8 +49,21 @@ Item {
                 color: Qt.alpha(Theme.secondary, 0.15)
             }
         }
-        Item {
+        Label {
+            objectName: "forecastSummary"
+            readonly property var preview: root.session ? root.session.preview : null
             Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            text: preview ? preview.summary : ""
+            elide: Text.ElideRight
+            font.pixelSize: Theme.captionSize
+            color: !preview || preview.tone === PlanPreviewer.Neutral ? Theme.secondary
+                   : preview.tone === PlanPreviewer.Clean ? Theme.addedLine : Theme.removedLine
+            ToolTip.visible: truncated && summaryHover.hovered
+            ToolTip.text: text
+            HoverHandler {
+                id: summaryHover
+            }
         }
         AbstractButton {
             id: depthButton

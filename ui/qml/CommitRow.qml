@@ -26,6 +26,8 @@ Item {
 
     property bool selected: false
     property bool editable: true
+    property var forecastMark: null
+    property bool forecastStale: false
     property real chipSlotWidth: 62
     readonly property Item chip: verbChip
     readonly property bool dragging: dragHandler.active
@@ -34,6 +36,7 @@ Item {
     signal verbMenuRequested()
     signal contextMenuRequested(real x, real y)
     signal dropped(int fromRow)
+    signal conflictMarkClicked()
 
     readonly property color secondaryText: selected ? Qt.alpha("white", 0.75) : Theme.secondary
     readonly property color tertiaryText: selected ? Qt.alpha("white", 0.55) : Theme.tertiary
@@ -221,6 +224,14 @@ Item {
                             root.verbMenuRequested()
                         }
                     }
+                }
+
+                ForecastMark {
+                    objectName: "forecastMark"
+                    mark: root.forecastMark
+                    stale: root.forecastStale
+                    onSelection: root.selected
+                    onConflictClicked: root.conflictMarkClicked()
                 }
 
                 Label {

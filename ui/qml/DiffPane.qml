@@ -128,7 +128,9 @@ Rectangle {
             DiffLineModel {
                 id: lines
                 objectName: "diffLines"
-                text: root.session ? root.session.diffText : ""
+                // A conflict mark of the plan's forecast shows that conflict's hunks instead.
+                text: !root.session ? "" : root.session.preview.showingConflict
+                                           ? root.session.preview.conflictDiff : root.session.diffText
                 // Another diff starts at its top left, wherever the last one was scrolled to.
                 onTextChanged: list.contentX = -list.leftMargin
             }

@@ -113,6 +113,27 @@ SheetPopup {
                 font.pixelSize: Theme.calloutSize
                 color: Theme.secondary
             }
+            // The plan's forecast, as the commit list's header shows it.
+            Label {
+                objectName: "confirmForecast"
+                readonly property var forecast: root.session ? root.session.preview : null
+                visible: text !== ""
+                Layout.fillWidth: true
+                text: forecast ? forecast.summary : ""
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.calloutSize
+                color: !forecast || forecast.tone === PlanPreviewer.Neutral ? Theme.secondary
+                       : forecast.tone === PlanPreviewer.Clean ? Theme.addedLine : Theme.removedLine
+            }
+            Label {
+                objectName: "confirmFinalTree"
+                visible: text !== ""
+                Layout.fillWidth: true
+                text: root.session ? root.session.preview.tipLine : ""
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.calloutSize
+                color: Theme.secondary
+            }
         }
 
         SheetDivider {}

@@ -3,6 +3,7 @@
 #include "Appearance.h"
 #include "DemoRepository.h"
 #include "HunkParser.h"
+#include "PlanPreviewer.h"
 #include "Preferences.h"
 #include "RebaseEngine.h"
 #include "RewordSheetModel.h"
@@ -245,6 +246,15 @@ int main(int argc, char* argv[]) {
     RebaseSession& stopped = *workspace.activeSession();
     settle();
     stopped.setVerb(idOf(stopped, QStringLiteral("Raise the free shipping limit")), Verb::Drop);
+    // Before Apply, the forecast already knows: the mark, the header, and the hunks.
+    PlanPreviewer* forecast = stopped.preview();
+    if (!QTest::qWaitFor([&] { return !forecast->checking(); }, 10000) || !forecast->forecast() ||
+        forecast->forecast()->problemRow < 0)
+        ++failures;
+    else
+        stopped.selectCommit(stopped.plan()[forecast->forecast()->problemRow].id());
+    forecast->showConflict();
+    shoot(QStringLiteral("forecast-conflict"));
     applyAndWait(stopped);
     shoot(QStringLiteral("conflict"));
     if (QObject* sheet = window->findChild<QObject*>(QStringLiteral("conflictSheet"))) {
