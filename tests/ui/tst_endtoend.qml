@@ -264,6 +264,32 @@ Item {
             verify(!t.frame.applyButton.enabled)
         }
 
+        // The forecast tells before Apply: header, row marks, the hunks, the confirmation.
+        function test_forecastBeforeApply() {
+            const t = openWindow(fixtures.makeConflictRepo(2))
+            const summary = named(t.frame.content, "forecastSummary")
+            tryCompare(summary, "text", "Applies cleanly", 10000)
+            chooseVerb(t, "First change", "drop")
+            tryCompare(summary, "text", "Conflict at row 2 (2 files)", 10000)
+            const mark = named(row(t, indexOf(t, "Second change")), "forecastMark")
+            compare(mark.kind, "conflict")
+            verify(mark.mark.toolTip.startsWith("Will conflict in notes.txt, shared.txt."),
+                   mark.mark.toolTip)
+            compare(named(row(t, indexOf(t, "Later 1")), "forecastMark").kind, "unchecked")
+
+            click(mark)
+            const lines = named(t.frame.content, "diffLines")
+            tryVerify(() => lines.text.indexOf("+<<<<<<< the plan before row 2") >= 0)
+
+            click(t.frame.applyButton)
+            const confirm = named(t.frame.content, "confirmSheet")
+            tryVerify(() => confirm.opened)
+            compare(named(confirm.contentItem, "confirmForecast").text, "Conflict at row 2 (2 files)")
+            verify(!named(confirm.contentItem, "confirmFinalTree").visible)
+            click(named(confirm.contentItem, "confirmCancel"))
+            tryVerify(() => !confirm.visible)
+        }
+
         function test_conflictResolvedInTheEditorThenContinued() {
             const t = openWindow(fixtures.makeConflictRepo(2))
             chooseVerb(t, "First change", "drop")
