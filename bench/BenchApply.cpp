@@ -1,23 +1,12 @@
+#include "BenchRebase.h"
 #include "BenchSupport.h"
 #include "Measures.h"
 #include "RebaseEngine.h"
 #include "RebaseSession.h"
-#include "ShellQuote.h"
-
-#include <QFile>
 
 namespace Bench {
 
 namespace {
-constexpr int swapStride = 5;
-
-// Every fifth row trades places with the row after it.
-QList<PlanItem> swapped(QList<PlanItem> plan) {
-    for (qsizetype row = 0; row + 1 < plan.size(); row += swapStride)
-        plan.swapItemsAt(row, row + 1);
-    return plan;
-}
-
 QStringList subjectsSince(const QString& repo, const QString& base) {
     return QString::fromUtf8(
                git(repo, {QStringLiteral("log"), QStringLiteral("--reverse"),
@@ -40,29 +29,17 @@ void measurePlan(const Options& options, const QString& repo, const QString& tip
             qFatal("%s did not rewrite the branch as planned", who);
     };
 
-    const QString todo = options.workDir + QStringLiteral("/todo-%1.txt").arg(depth);
-    QFile todoFile(todo);
-    if (!todoFile.open(QIODevice::WriteOnly) ||
-        todoFile.write(RebaseEngine::todoText(plan).toUtf8()) < 0)
-        qFatal("cannot write %s", qPrintable(todo));
-    todoFile.close();
-    const QMap<QString, QString> editors{
-        {QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("/bin/cp ") + shellQuoted(todo)},
-        {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")}};
+    const QMap<QString, QString> editors =
+        todoEditors(options.workDir + QStringLiteral("/todo-%1.txt").arg(depth), plan);
 
     QList<QStringList> reloadCommands = loadPlanCommands(depth);
     reloadCommands.append({QStringLiteral("show"), QStringLiteral("--stat"),
                            QStringLiteral("--patch"), QStringLiteral("--no-color"),
                            QStringLiteral("HEAD")});
-    const auto bareRebase = [&] {
+    const auto timedRebase = [&] {
         resetBranch(repo, tip);
         GitOutput output;
-        const double ms = elapsedMs([&] {
-            output = bareGit(repo,
-                             {QStringLiteral("rebase"), QStringLiteral("-i"),
-                              QStringLiteral("--no-autostash"), loaded.base},
-                             editors);
-        });
+        const double ms = elapsedMs([&] { output = bareRebase(repo, loaded.base, editors); });
         verify(output.exitCode == 0, "git rebase -i");
         return ms;
     };
@@ -92,11 +69,11 @@ void measurePlan(const Options& options, const QString& repo, const QString& tip
             awaitSession(session, &RebaseSession::hunkCountsLoaded);
             return ms;
         },
-        [&] { return bareRebase(); },
+        [&] { return timedRebase(); },
         // What the session does after git in plain git: reread the history and show the
         // newest commit.
         [&] {
-            const double rebaseMs = bareRebase();
+            const double rebaseMs = timedRebase();
             return rebaseMs + elapsedMs([&] {
                        for (const QStringList& args : reloadCommands)
                            bareGit(repo, args);

@@ -36,6 +36,8 @@ const Measure measures[] = {
     {"frame gaps of the main window during an apply", Bench::measureFrameGaps, true},
     {"frame gaps of the main window on big repositories and diffs", Bench::measureWindowStalls,
      true},
+    {"preview of a 200-row plan", Bench::measurePreview, false},
+    {"frame gaps of the main window while a preview runs", Bench::measurePreviewFrameGaps, true},
 };
 constexpr int measureCount = sizeof(measures) / sizeof(measures[0]);
 

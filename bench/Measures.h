@@ -23,5 +23,7 @@ void measureParse(const Options& options);
 void measureDiffPane(const Options& options);
 void measureFrameGaps(const Options& options);
 void measureWindowStalls(const Options& options);
+void measurePreview(const Options& options);
+void measurePreviewFrameGaps(const Options& options);
 
 } // namespace Bench

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 namespace {
 // git answers a first request at once; a silence this long means it is holding its output
@@ -101,6 +102,15 @@ struct GitVersion {
     int major = 0;
     int minor = 0;
 };
+
+// On a busy disk, deleting the few hundred loose objects of a preview can take longer than
+// the merges that wrote them; the forecast does not wait for it. One thread, so that cleanups
+// never take the pool the rebases run on; it is waited for when the program ends.
+QThreadPool& cleanupPool() {
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
 
 std::optional<GitVersion> gitVersion(const QString& program) {
     QProcess process;
@@ -246,6 +256,12 @@ PreviewGit::~PreviewGit() {
     // The processes end before their private objects go.
     m_mergeStream.reset();
     m_hashStream.reset();
+    m_dir.setAutoRemove(false);
+    cleanupPool().start([path = m_dir.path()] { QDir(path).removeRecursively(); });
+}
+
+void PreviewGit::waitForCleanup() {
+    cleanupPool().waitForDone();
 }
 
 GitRunner::Result PreviewGit::run(const QStringList& args, const QString& input) const {

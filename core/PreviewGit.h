@@ -54,6 +54,9 @@ public:
     // Any other read, in the same environment (the private objects are visible).
     GitRunner::Result run(const QStringList& args, const QString& input = {}) const;
 
+    // Returns once the private folders of finished previews are deleted (they go in the
+    // background, after the forecast).
+    static void waitForCleanup();
     // The git in use can run previews at all; otherwise why not, in one line.
     static std::optional<QString> unsupportedReason();
     // Merges stream through one process (true), or take one process each (false).

@@ -2,6 +2,7 @@
 #include "GitRepoFixture.h"
 #include "HunkParser.h"
 #include "PlanPreview.h"
+#include "PreviewGit.h"
 #include "RebaseEngine.h"
 #include "TestEnvironment.h"
 
@@ -352,6 +353,7 @@ private slots:
         else
             QVERIFY(!forecast.differsFromTip);
         QCOMPARE(repositoryState(repo), before);
+        PreviewGit::waitForCleanup();
         QVERIFY(previewFolders().isEmpty());
     }
 

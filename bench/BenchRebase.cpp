@@ -1,0 +1,34 @@
+#include "BenchRebase.h"
+
+#include "RebaseEngine.h"
+#include "ShellQuote.h"
+
+#include <QFile>
+
+namespace Bench {
+
+QList<PlanItem> swapped(QList<PlanItem> plan) {
+    for (qsizetype row = 0; row + 1 < plan.size(); row += swapStride)
+        plan.swapItemsAt(row, row + 1);
+    return plan;
+}
+
+QMap<QString, QString> todoEditors(const QString& path, const QList<PlanItem>& plan) {
+    QFile todoFile(path);
+    if (!todoFile.open(QIODevice::WriteOnly) ||
+        todoFile.write(RebaseEngine::todoText(plan).toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
+             QStringLiteral("/bin/cp ") + shellQuoted(path)},
+            {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")}};
+}
+
+GitOutput bareRebase(const QString& repo, const QString& base,
+                     const QMap<QString, QString>& editors) {
+    return bareGit(
+        repo,
+        {QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("--no-autostash"), base},
+        editors);
+}
+
+} // namespace Bench
