@@ -53,6 +53,7 @@ void PlanPreviewer::planChanged() {
     ++m_generation;
     m_requested = request;
     m_forecast.reset();
+    m_marks.clear();
     m_checking = request.has_value();
     setShowingConflict(false);
     if (m_checking)
@@ -78,6 +79,7 @@ void PlanPreviewer::start() {
         if (generation != m_generation)
             return; // a newer plan is being checked
         m_forecast = watcher->result();
+        m_marks = makeMarks();
         m_checking = false;
         emit changed();
         emit forecastReady();
@@ -103,7 +105,7 @@ int PlanPreviewer::tone() const {
     return m_forecast->status == PlanForecast::Status::Clean ? Clean : Problem;
 }
 
-QVariantMap PlanPreviewer::marks() const {
+QVariantMap PlanPreviewer::makeMarks() const {
     QVariantMap marks;
     if (!available() || !m_requested)
         return marks;

@@ -48,7 +48,7 @@ public:
     bool checking() const { return m_checking; }
     QString summary() const;
     int tone() const;
-    QVariantMap marks() const;
+    const QVariantMap& marks() const { return m_marks; }
     QString tipLine() const;
     QString conflictDiff() const;
     bool showingConflict() const { return m_showingConflict; }
@@ -68,11 +68,13 @@ private:
     void start();
     void setShowingConflict(bool showing);
     std::optional<PlanPreview::Request> currentRequest() const;
+    QVariantMap makeMarks() const;
 
     QPointer<RebaseSession> m_session;
     QTimer m_delay;
     std::optional<PlanPreview::Request> m_requested; // what the last forecast was asked for
     std::optional<PlanForecast> m_forecast;          // its answer, once it came
+    QVariantMap m_marks;                             // made once per answer: every row reads it
     bool m_checking = false;
     bool m_showingConflict = false;
     quint64 m_generation = 0;

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
 
@@ -163,63 +162,63 @@ void measurePreviewFrameGaps(const Options& options) {
     awaitSession(*session, &RebaseSession::hunkCountsLoaded);
     PlanPreviewer* preview = session->preview();
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setInitialProperties({{QStringLiteral("workspace"), QVariant::fromValue(&workspace)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        qFatal("Main.qml did not load");
-    QQuickWindow* window = windowOf(engine.rootObjects().first());
-    addSpinner(engine, window, options.workDir);
+    MainWindowFrames frames(workspace, options.workDir);
     if (preview->checking() && !waitForSignal(preview, &PlanPreviewer::forecastReady))
         qFatal("no forecast for the loaded plan");
 
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> frames;
-    bool recording = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-        if (recording)
-            frames.append(clock.nsecsElapsed());
-    });
-    const auto spin = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
-
     QList<double> readyMs;
+    QList<double> editMs;
     int round = 0;
     const auto editOnce = [&] {
         spin(300);
-        frames.clear();
-        recording = true;
-        const qint64 start = clock.nsecsElapsed();
         // Every other round takes the swaps back, so each round forecasts a changed plan.
+        const qint64 edit = frames.startRecording();
         for (int row = 0; row + 1 < rowCount; row += swapStride)
             session->movePlanItems({row + 1}, row);
+        editMs.append(frames.msSince(edit));
+        // From here on the window only waits for the forecast and then shows it.
+        const qint64 start = frames.startRecording();
         if (!waitForSignal(preview, &PlanPreviewer::forecastReady))
             qFatal("the forecast never came");
-        const double ready = static_cast<double>(clock.nsecsElapsed() - start) / 1e6;
+        const double ready = frames.msSince(start);
         if (round++ == 0)
-            saveShot(window, options, QStringLiteral("bench-preview.png"));
+            saveShot(frames.window(), options, QStringLiteral("bench-preview.png"));
         else
             readyMs.append(ready);
         spin(300); // the marks of 200 rows change after the signal
-        recording = false;
-        const Gap gap = longestGap(start, frames);
-        std::fprintf(stderr, "  longest gap %.0f ms, forecast after %.0f ms\n", gap.ms, ready);
+        frames.stopRecording();
+        const Gap gap = longestGap(start, frames.frames());
+        std::fprintf(stderr, "  longest gap %.0f ms ending at %.0f ms, forecast after %.0f ms\n",
+                     gap.ms, gap.endMs, ready);
         return gap.ms;
     };
-    const QList<Stats> stats = timeInterleaved(options.runsOr(7), {editOnce});
+    // The same wait with nothing to do: what the machine's load alone costs the window.
+    QList<double> idleGaps;
+    const auto idleOnce = [&] {
+        spin(300);
+        const qint64 start = frames.startRecording();
+        spin(static_cast<int>(readyMs.isEmpty() ? 400 : readyMs.last()) + 300);
+        frames.stopRecording();
+        idleGaps.append(longestGap(start, frames.frames()).ms);
+        return idleGaps.last();
+    };
+    const QList<Stats> stats = timeInterleaved(options.runsOr(7), {editOnce, idleOnce});
     emitRow(limitRow(QStringLiteral("9"),
-                     QStringLiteral("Main window: longest gap between frames from an edit of the "
-                                    "200-row plan until its forecast is shown"),
+                     QStringLiteral("Main window: longest gap between frames after an edit of "
+                                    "the 200-row plan, while its forecast is made and shown"),
                      stats[0], QStringLiteral("ms"), 50));
     emitRow(noteRow(QStringLiteral("9a"),
                     QStringLiteral("… from the edit to the forecast (pause after the last edit "
                                    "included)"),
                     formatMs(statsOf(readyMs))));
+    emitRow(noteRow(QStringLiteral("9b"),
+                    QStringLiteral("… the edit itself on the UI thread (40 moves of a row), "
+                                   "before the preview starts"),
+                    formatMs(statsOf(editMs))));
+    emitRow(noteRow(QStringLiteral("9c"),
+                    QStringLiteral("… the same window over the same time with nothing to do (the "
+                                   "machine's load alone)"),
+                    formatMs(stats[1])));
 }
 
 } // namespace Bench

@@ -1,8 +1,12 @@
 #include "BenchWindow.h"
 
+#include "Workspace.h"
+
+#include <QEventLoop>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -52,6 +56,33 @@ Gap longestGap(qint64 start, const QList<qint64>& frames) {
         previous = frame;
     }
     return gap;
+}
+
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+MainWindowFrames::MainWindowFrames(Workspace& workspace, const QString& workDir) {
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine.setInitialProperties({{QStringLiteral("workspace"), QVariant::fromValue(&workspace)}});
+    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
+    if (m_engine.rootObjects().isEmpty())
+        qFatal("Main.qml did not load");
+    m_window = windowOf(m_engine.rootObjects().first());
+    addSpinner(m_engine, m_window, workDir);
+    m_clock.start();
+    QObject::connect(m_window, &QQuickWindow::frameSwapped, [this] {
+        if (m_recording)
+            m_frames.append(m_clock.nsecsElapsed());
+    });
+}
+
+qint64 MainWindowFrames::startRecording() {
+    m_frames.clear();
+    m_recording = true;
+    return m_clock.nsecsElapsed();
 }
 
 } // namespace Bench

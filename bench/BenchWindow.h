@@ -2,12 +2,15 @@
 
 #include "Measures.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QQmlApplicationEngine>
 #include <QString>
 
 class QObject;
 class QQmlEngine;
 class QQuickWindow;
+class Workspace;
 
 // What the window measures share: making QML, saving what a window shows, and frame gaps.
 namespace Bench {
@@ -27,5 +30,30 @@ struct Gap {
 
 // The longest wait for a frame from `start` on; times in nanoseconds of one clock.
 Gap longestGap(qint64 start, const QList<qint64>& frames);
+
+// Runs the event loop for `ms`.
+void spin(int ms);
+
+// The main window (Main.qml over `workspace`) with a spinner, noting when frames are drawn
+// while recording.
+class MainWindowFrames {
+public:
+    MainWindowFrames(Workspace& workspace, const QString& workDir);
+    QQuickWindow* window() const { return m_window; }
+    // Forgets the frames so far, starts recording, and gives the clock's time now.
+    qint64 startRecording();
+    void stopRecording() { m_recording = false; }
+    const QList<qint64>& frames() const { return m_frames; }
+    double msSince(qint64 start) const {
+        return static_cast<double>(m_clock.nsecsElapsed() - start) / 1e6;
+    }
+
+private:
+    QQmlApplicationEngine m_engine;
+    QQuickWindow* m_window = nullptr;
+    QElapsedTimer m_clock;
+    QList<qint64> m_frames;
+    bool m_recording = false;
+};
 
 } // namespace Bench

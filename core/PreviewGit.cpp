@@ -11,6 +11,10 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace {
 // git answers a first request at once; a silence this long means it is holding its output
 // back (a pipe is block-buffered), and the preview goes on one process per request.
@@ -141,6 +145,10 @@ public:
         for (auto it = env.cbegin(); it != env.cend(); ++it)
             environment.insert(it.key(), it.value());
         m_process.setProcessEnvironment(environment);
+#ifdef Q_OS_UNIX
+        // Background work: the window and the user's own programs go first.
+        m_process.setChildProcessModifier([] { setpriority(PRIO_PROCESS, 0, 10); });
+#endif
         m_process.start();
         m_started = m_process.waitForStarted(-1);
     }
@@ -151,7 +159,9 @@ public:
         }
     }
 
-    bool started() const { return m_started; }
+    bool started() const {
+        return m_started;
+    }
 
     // The answer to `request`, or none when git kept its first answer back (see
     // firstAnswerWaitMs). Throws when git ended or the preview was cancelled.
