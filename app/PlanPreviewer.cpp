@@ -52,8 +52,12 @@ void PlanPreviewer::planChanged() {
         *m_cancel = true;
     ++m_generation;
     m_requested = request;
-    m_forecast.reset();
-    m_marks.clear();
+    // While the next forecast is made the rows keep their marks, dimmed; with no plan to
+    // forecast there is nothing to show.
+    if (!request) {
+        m_forecast.reset();
+        m_marks.clear();
+    }
     m_checking = request.has_value();
     setShowingConflict(false);
     if (m_checking)
@@ -100,7 +104,7 @@ QString PlanPreviewer::summary() const {
 }
 
 int PlanPreviewer::tone() const {
-    if (!available())
+    if (m_checking || !available())
         return Neutral;
     return m_forecast->status == PlanForecast::Status::Clean ? Clean : Problem;
 }
@@ -120,11 +124,11 @@ QVariantMap PlanPreviewer::makeMarks() const {
 }
 
 QString PlanPreviewer::tipLine() const {
-    return m_forecast ? ForecastTexts::tipLine(*m_forecast) : QString();
+    return m_forecast && !m_checking ? ForecastTexts::tipLine(*m_forecast) : QString();
 }
 
 QString PlanPreviewer::conflictDiff() const {
-    if (!m_forecast || m_forecast->conflictDiff.isEmpty())
+    if (!m_forecast || m_checking || m_forecast->conflictDiff.isEmpty())
         return {};
     return QStringLiteral("Forecast: row %1 will conflict. Between the markers, above ======= is "
                           "the plan before it, below is the row's own change.\n\n")

@@ -31,6 +31,7 @@ class PlanPreviewer : public QObject {
     // Clean, Problem (a conflict or plan error), or Neutral (checking, nothing to say).
     Q_PROPERTY(int tone READ tone NOTIFY changed)
     // Commit id → { kind, toolTip } (see ForecastTexts::Mark); rows without a mark are absent.
+    // While `checking`, the marks of the last forecast.
     Q_PROPERTY(QVariantMap marks READ marks NOTIFY changed)
     Q_PROPERTY(QString tipLine READ tipLine NOTIFY changed)
     Q_PROPERTY(QString conflictDiff READ conflictDiff NOTIFY changed)

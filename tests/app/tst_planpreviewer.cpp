@@ -56,6 +56,10 @@ private slots:
         // Two edits in a row: only the second plan is forecast.
         ready.clear();
         session.setVerb(ids[2], Verb::Drop);
+        // Until the new forecast comes, the rows keep the last one's marks.
+        QVERIFY(preview->checking());
+        QCOMPARE(preview->marks().size(), 3);
+        QCOMPARE(preview->tone(), int(PlanPreviewer::Neutral));
         session.movePlanItems({1}, 0); // Second above First
         QVERIFY(ready.wait());
         QTest::qWait(100);
