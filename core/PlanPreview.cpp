@@ -223,6 +223,9 @@ PlanForecast replay(const PlanPreview::Request& request, const std::function<boo
             git.run({QStringLiteral("diff-tree"), QStringLiteral("-r"), QStringLiteral("-z"),
                      QStringLiteral("--name-only"), QStringLiteral("--no-renames"), tree, tipTree});
         differing = diff.standardOutput.split(QChar(0), Qt::SkipEmptyParts);
+        // The trees differ even when git's answer could not be read: never claim they match.
+        if (differing.isEmpty())
+            differing.append(QStringLiteral("files whose names could not be read"));
     }
     forecast.differsFromTip = differing;
     return forecast;

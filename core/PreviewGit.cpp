@@ -48,30 +48,36 @@ QString alternateEntry(const QString& path) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// The object folders the repository reads: its own and those its alternates file lists (read
-// from the folder the preview replaces, so they must be named again).
-QStringList objectFolders(const QString& repoPath) {
+struct Places {
+    QString topLevel;          // where every preview git runs: paths are relative to it
+    QStringList objectFolders; // its own, and those its alternates file lists
+};
+
+// The alternates file is read from the object folder the preview replaces, so the folders
+// it lists must be named again.
+Places locate(const QString& repoPath) {
     const GitRunner::Result located = GitRunner(repoPath).runImpl(
         {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
-         QStringLiteral("--git-path"), QStringLiteral("objects")},
+         QStringLiteral("--show-toplevel"), QStringLiteral("--git-path"),
+         QStringLiteral("objects")},
         {}, QString());
-    const QString objects = located.standardOutput.trimmed();
-    if (located.exitCode != 0 || objects.isEmpty())
-        throw PreviewUnavailable(QStringLiteral("git could not find the repository's objects: ") +
+    const QStringList lines = located.standardOutput.split(u'\n', Qt::SkipEmptyParts);
+    if (located.exitCode != 0 || lines.size() != 2)
+        throw PreviewUnavailable(QStringLiteral("No preview: git could not find the repository: ") +
                                  located.standardError.trimmed());
-    QStringList folders{objects};
-    QFile alternates(objects + QStringLiteral("/info/alternates"));
+    Places places{lines[0], {lines[1]}};
+    QFile alternates(lines[1] + QStringLiteral("/info/alternates"));
     if (alternates.open(QIODevice::ReadOnly)) {
-        const QDir base(objects);
+        const QDir base(lines[1]);
         for (const QByteArray& raw : alternates.readAll().split('\n')) {
             const QString line = QString::fromUtf8(raw).trimmed();
             if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u'"'))
                 continue; // quoted entries stay with git's own recursive reading
-            folders.append(QDir::cleanPath(base.absoluteFilePath(line)));
+            places.objectFolders.append(QDir::cleanPath(base.absoluteFilePath(line)));
         }
     }
-    folders.removeDuplicates();
-    return folders;
+    places.objectFolders.removeDuplicates();
+    return places;
 }
 
 // Length of one whole `merge-tree --stdin -z --name-only` answer at the front of `data`:
@@ -218,8 +224,7 @@ std::optional<QString> PreviewGit::unsupportedReason() {
 }
 
 PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled)
-    : m_repoPath(repoPath)
-    , m_cancelled(std::move(cancelled))
+    : m_cancelled(std::move(cancelled))
     , m_dir(QDir::tempPath() + QStringLiteral("/tavrick-preview-XXXXXX")) {
     if (!m_dir.isValid())
         throw PreviewUnavailable(QStringLiteral("No preview: no private temporary folder (") +
@@ -227,8 +232,10 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled)
     const QString objects = m_dir.filePath(QStringLiteral("objects"));
     if (!QDir().mkpath(objects))
         throw PreviewUnavailable(QStringLiteral("No preview: no private temporary folder"));
+    const Places places = locate(repoPath);
+    m_topLevel = places.topLevel;
     QStringList alternates;
-    for (const QString& folder : objectFolders(repoPath))
+    for (const QString& folder : places.objectFolders)
         alternates.append(alternateEntry(folder));
     m_env = {
         {QStringLiteral("GIT_OBJECT_DIRECTORY"), objects},
@@ -243,7 +250,7 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled)
         git,
         QStringList{QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("-t"),
                     QStringLiteral("commit"), QStringLiteral("--stdin-paths")},
-        repoPath, m_env);
+        m_topLevel, m_env);
     if (!m_hashStream->started())
         throw PreviewUnavailable(QStringLiteral("No preview: could not run ") + git);
 #ifdef Q_OS_LINUX
@@ -255,7 +262,7 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled)
             std::make_unique<Stream>(stdbuf,
                                      QStringList{QStringLiteral("-o0"), git} + mergeArgs() +
                                          QStringList{QStringLiteral("--stdin")},
-                                     repoPath, m_env);
+                                     m_topLevel, m_env);
         if (!m_mergeStream->started())
             m_mergeStream.reset();
     }
@@ -275,7 +282,7 @@ void PreviewGit::waitForCleanup() {
 }
 
 GitRunner::Result PreviewGit::run(const QStringList& args, const QString& input) const {
-    return GitRunner(m_repoPath).runImpl(args, m_env, input);
+    return GitRunner(m_topLevel).runImpl(args, m_env, input);
 }
 
 QString PreviewGit::commitOnTree(const QString& tree, const QString& parent) {

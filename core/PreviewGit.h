@@ -68,7 +68,7 @@ private:
     QString commitOneShot(const QString& path);
     Merge mergeOneShot(const QString& ours, const QString& theirs);
 
-    QString m_repoPath;
+    QString m_topLevel;
     std::function<bool()> m_cancelled;
     QTemporaryDir m_dir;
     QMap<QString, QString> m_env;

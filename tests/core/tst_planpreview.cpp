@@ -375,6 +375,15 @@ private slots:
         QVERIFY(forecast.conflictDiff.contains(QStringLiteral("+>>>>>>> row 2 (") +
                                                loaded.plan[1].commit.shortHash +
                                                QStringLiteral(" Second change)")));
+
+        // Opened from a folder below the top: the same forecast, hunks included.
+        QVERIFY(QDir(repo.path()).mkpath(QStringLiteral("sub/folder")));
+        QStringList original;
+        for (const PlanItem& item : loaded.plan)
+            original.append(item.id());
+        QCOMPARE(PlanPreview::predict(
+                     {repo.path() + QStringLiteral("/sub/folder"), plan, loaded.base, original}),
+                 forecast);
     }
 
     // A split is rebuilt from its diff at its new place; hunks that changed there are lost
