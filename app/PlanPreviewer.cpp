@@ -5,6 +5,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace {
 // Long enough that a drag or a run of verb changes makes one forecast, short enough to feel live.
 constexpr int defaultDelayMs = 300;
@@ -54,17 +56,21 @@ void PlanPreviewer::planChanged() {
     m_requested = request;
     // While the next forecast is made the rows keep their marks, dimmed; with no plan to
     // forecast there is nothing to show.
-    if (!request) {
-        m_forecast.reset();
+    if (!request && !m_marks.isEmpty()) {
         m_marks.clear();
+        emit marksChanged();
     }
-    m_checking = request.has_value();
+    if (!request)
+        m_forecast.reset();
+    // A drag moves rows one by one: only the first move of a run changes what is shown.
+    const bool wasChecking = std::exchange(m_checking, request.has_value());
     setShowingConflict(false);
     if (m_checking)
         m_delay.start();
     else
         m_delay.stop();
-    emit changed();
+    if (!wasChecking || !m_checking)
+        emit changed();
 }
 
 void PlanPreviewer::start() {
@@ -85,6 +91,7 @@ void PlanPreviewer::start() {
         m_forecast = watcher->result();
         m_marks = makeMarks();
         m_checking = false;
+        emit marksChanged();
         emit changed();
         emit forecastReady();
     });

@@ -32,7 +32,7 @@ class PlanPreviewer : public QObject {
     Q_PROPERTY(int tone READ tone NOTIFY changed)
     // Commit id → { kind, toolTip } (see ForecastTexts::Mark); rows without a mark are absent.
     // While `checking`, the marks of the last forecast.
-    Q_PROPERTY(QVariantMap marks READ marks NOTIFY changed)
+    Q_PROPERTY(QVariantMap marks READ marks NOTIFY marksChanged)
     Q_PROPERTY(QString tipLine READ tipLine NOTIFY changed)
     Q_PROPERTY(QString conflictDiff READ conflictDiff NOTIFY changed)
     // The diff pane shows `conflictDiff` in place of the selected commit's diff.
@@ -61,6 +61,7 @@ public:
 
 signals:
     void changed();
+    void marksChanged();
     void showingConflictChanged();
     void forecastReady();
 
