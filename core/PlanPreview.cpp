@@ -79,17 +79,25 @@ void explainConflict(const PreviewGit& git, const PlanPreview::Request& request,
     }
 }
 
+// A diff of two trees as the hunk parser reads it, whatever the user's diff configuration.
+QStringList treeDiffArgs(const QString& before, const QString& after) {
+    return {QStringLiteral("diff"),
+            QStringLiteral("--no-color"),
+            QStringLiteral("--no-ext-diff"),
+            QStringLiteral("--no-textconv"),
+            QStringLiteral("--src-prefix=a/"),
+            QStringLiteral("--dst-prefix=b/"),
+            before,
+            after};
+}
+
 // The hunks of a conflict, both sides between git's markers, with the markers named after
 // the plan instead of throwaway commits.
 QString conflictDiff(const PreviewGit& git, const QString& before, const QString& merged,
                      const QStringList& files, const QString& oursName, const PlanItem& row,
                      int rowNumber) {
     const GitRunner::Result result =
-        git.run(QStringList{QStringLiteral("diff"), QStringLiteral("--no-color"),
-                            QStringLiteral("--no-ext-diff"), QStringLiteral("--no-textconv"),
-                            QStringLiteral("--src-prefix=a/"), QStringLiteral("--dst-prefix=b/"),
-                            before, merged, QStringLiteral("--")} +
-                files);
+        git.run(treeDiffArgs(before, merged) + QStringList{QStringLiteral("--")} + files);
     QString text = result.standardOutput;
     text.replace(QStringLiteral("<<<<<<< ") + oursName,
                  QStringLiteral("<<<<<<< the plan before row %1").arg(rowNumber));
@@ -104,10 +112,7 @@ QString conflictDiff(const PreviewGit& git, const QString& before, const QString
 // are all gone there make no commit, and hunks no bucket takes go to a leftover commit.
 void checkSplit(const PreviewGit& git, const EditPlan& split, const QString& before,
                 const QString& after, RowForecast& forecast) {
-    const GitRunner::Result result = git.run(
-        {QStringLiteral("diff"), QStringLiteral("--no-color"), QStringLiteral("--no-ext-diff"),
-         QStringLiteral("--no-textconv"), QStringLiteral("--src-prefix=a/"),
-         QStringLiteral("--dst-prefix=b/"), before, after});
+    const GitRunner::Result result = git.run(treeDiffArgs(before, after));
     const ParsedDiff parsed = HunkParser::parse(result.standardOutput);
     QSet<QString> unclaimed;
     for (const Hunk& hunk : parsed.allHunks())
