@@ -193,14 +193,12 @@ void measurePreviewFrameGaps(const Options& options) {
         return gap.ms;
     };
     // The same wait with nothing to do: what the machine's load alone costs the window.
-    QList<double> idleGaps;
     const auto idleOnce = [&] {
         spin(300);
         const qint64 start = frames.startRecording();
         spin(static_cast<int>(readyMs.isEmpty() ? 400 : readyMs.last()) + 300);
         frames.stopRecording();
-        idleGaps.append(longestGap(start, frames.frames()).ms);
-        return idleGaps.last();
+        return longestGap(start, frames.frames()).ms;
     };
     const QList<Stats> stats = timeInterleaved(options.runsOr(7), {editOnce, idleOnce});
     emitRow(limitRow(QStringLiteral("9"),
