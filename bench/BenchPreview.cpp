@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
 
@@ -162,43 +163,44 @@ void measurePreviewFrameGaps(const Options& options) {
     awaitSession(*session, &RebaseSession::hunkCountsLoaded);
     PlanPreviewer* preview = session->preview();
 
-    MainWindowFrames frames(workspace, options.workDir);
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = mainWindow(engine, workspace, options);
+    FrameRecorder recorder(window);
     if (preview->checking() && !waitForSignal(preview, &PlanPreviewer::forecastReady))
         qFatal("no forecast for the loaded plan");
 
+    QElapsedTimer clock;
+    clock.start();
     QList<double> readyMs;
     QList<double> editMs;
     int round = 0;
     const auto editOnce = [&] {
         spin(300);
         // Every other round takes the swaps back, so each round forecasts a changed plan.
-        const qint64 edit = frames.startRecording();
+        clock.restart();
         for (int row = 0; row + 1 < rowCount; row += swapStride)
             session->movePlanItems({row + 1}, row);
-        editMs.append(frames.msSince(edit));
+        editMs.append(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         // From here on the window only waits for the forecast and then shows it.
-        const qint64 start = frames.startRecording();
+        recorder.start();
+        clock.restart();
         if (!waitForSignal(preview, &PlanPreviewer::forecastReady))
             qFatal("the forecast never came");
-        const double ready = frames.msSince(start);
+        const double ready = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         if (round++ == 0)
-            saveShot(frames.window(), options, QStringLiteral("bench-preview.png"));
+            saveShot(window, options, QStringLiteral("bench-preview.png"));
         else
             readyMs.append(ready);
         spin(300); // the marks of 200 rows change after the signal
-        frames.stopRecording();
-        const Gap gap = longestGap(start, frames.frames());
-        std::fprintf(stderr, "  longest gap %.0f ms ending at %.0f ms, forecast after %.0f ms\n",
-                     gap.ms, gap.endMs, ready);
-        return gap.ms;
+        std::fprintf(stderr, "  forecast after %.0f ms\n", ready);
+        return recorder.stop("preview");
     };
     // The same wait with nothing to do: what the machine's load alone costs the window.
     const auto idleOnce = [&] {
         spin(300);
-        const qint64 start = frames.startRecording();
+        recorder.start();
         spin(static_cast<int>(readyMs.isEmpty() ? 400 : readyMs.last()) + 300);
-        frames.stopRecording();
-        return longestGap(start, frames.frames()).ms;
+        return recorder.stop("idle");
     };
     const QList<Stats> stats = timeInterleaved(options.runsOr(7), {editOnce, idleOnce});
     emitRow(limitRow(QStringLiteral("9"),

@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "Measures.h"
 #include "RebaseSession.h"
 #include "SplitSheetModel.h"
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QQmlApplicationEngine>
-#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -18,22 +18,6 @@
 namespace Bench {
 
 namespace {
-QQuickWindow* windowOf(QObject* object) {
-    auto* window = qobject_cast<QQuickWindow*>(object);
-    if (!window)
-        qFatal("the QML did not make a window");
-    return window;
-}
-
-QObject* create(QQmlEngine& engine, const QByteArray& qml, const QString& workDir) {
-    QQmlComponent component(&engine);
-    component.setData(qml, QUrl::fromLocalFile(workDir + QStringLiteral("/Bench.qml")));
-    QObject* object = component.create();
-    if (!object)
-        qFatal("cannot create the bench's QML: %s", qPrintable(component.errorString()));
-    return object;
-}
-
 void waitForFrames(QQuickWindow* window, int count) {
     for (int i = 0; i < count; ++i) {
         window->update();
@@ -52,82 +36,6 @@ bool showsText(const QQuickItem* item, const QString& marker) {
     return std::any_of(children.cbegin(), children.cend(),
                        [&](const QQuickItem* child) { return showsText(child, marker); });
 }
-
-void saveShot(QQuickWindow* window, const Options& options, const QString& name) {
-    if (options.shotDir.isEmpty())
-        return;
-    const QString path = options.shotDir + QLatin1Char('/') + name;
-    if (window->grabWindow().save(path))
-        std::fprintf(stderr, "  saved %s\n", qPrintable(path));
-}
-
-struct Gap {
-    double ms = 0;
-    double endMs = 0; // when the frame that ended it came, counted from `start`
-};
-
-// The longest wait for a frame from `start` on; times in nanoseconds of one clock.
-Gap longestGap(qint64 start, const QList<qint64>& frames) {
-    Gap gap;
-    qint64 previous = start;
-    for (const qint64 frame : frames) {
-        const double ms = static_cast<double>(frame - previous) / 1e6;
-        if (ms > gap.ms)
-            gap = {ms, static_cast<double>(frame - start) / 1e6};
-        previous = frame;
-    }
-    return gap;
-}
-// The application's main window over `workspace`, with something always moving in it, so a
-// frame is due every refresh and any stall shows as a gap.
-QQuickWindow* mainWindow(QQmlApplicationEngine& engine, Workspace& workspace,
-                         const Options& options) {
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setInitialProperties({{QStringLiteral("workspace"), QVariant::fromValue(&workspace)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        qFatal("Main.qml did not load");
-    QQuickWindow* window = windowOf(engine.rootObjects().first());
-    auto* spinner = qobject_cast<QQuickItem*>(
-        create(engine,
-               "import QtQuick\nRectangle {\n    width: 4; height: 4; color: \"transparent\"\n"
-               "    RotationAnimation on rotation {\n"
-               "        from: 0; to: 360; duration: 1000; loops: Animation.Infinite\n    }\n}\n",
-               options.workDir));
-    spinner->setParentItem(window->contentItem());
-    return window;
-}
-
-// The frames a window draws while recording, timed on one clock.
-class FrameRecorder {
-public:
-    explicit FrameRecorder(QQuickWindow* window) {
-        m_clock.start();
-        QObject::connect(window, &QQuickWindow::frameSwapped, [this] {
-            if (m_recording)
-                m_frames.append(m_clock.nsecsElapsed());
-        });
-    }
-    void start() {
-        m_frames.clear();
-        m_recording = true;
-        m_start = m_clock.nsecsElapsed();
-    }
-    // The longest gap since start(), in ms.
-    double stop(const char* what) {
-        m_recording = false;
-        const Gap gap = longestGap(m_start, m_frames);
-        std::fprintf(stderr, "  %s: longest gap %.0f ms, ending %.0f ms in, %lld frames\n", what,
-                     gap.ms, gap.endMs, static_cast<long long>(m_frames.size()));
-        return gap.ms;
-    }
-
-private:
-    QElapsedTimer m_clock;
-    QList<qint64> m_frames;
-    qint64 m_start = 0;
-    bool m_recording = false;
-};
 
 template <typename T> T* findIn(QQuickWindow* window, const QString& name = {}) {
     T* found = window->findChild<T*>(name);

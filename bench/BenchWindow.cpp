@@ -2,11 +2,10 @@
 
 #include "Workspace.h"
 
-#include <QEventLoop>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -36,16 +35,6 @@ void saveShot(QQuickWindow* window, const Options& options, const QString& name)
         std::fprintf(stderr, "  saved %s\n", qPrintable(path));
 }
 
-void addSpinner(QQmlEngine& engine, QQuickWindow* window, const QString& workDir) {
-    auto* spinner = qobject_cast<QQuickItem*>(
-        create(engine,
-               "import QtQuick\nRectangle {\n    width: 4; height: 4; color: \"transparent\"\n"
-               "    RotationAnimation on rotation {\n"
-               "        from: 0; to: 360; duration: 1000; loops: Animation.Infinite\n    }\n}\n",
-               workDir));
-    spinner->setParentItem(window->contentItem());
-}
-
 Gap longestGap(qint64 start, const QList<qint64>& frames) {
     Gap gap;
     qint64 previous = start;
@@ -58,31 +47,44 @@ Gap longestGap(qint64 start, const QList<qint64>& frames) {
     return gap;
 }
 
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+QQuickWindow* mainWindow(QQmlApplicationEngine& engine, Workspace& workspace,
+                         const Options& options) {
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setInitialProperties({{QStringLiteral("workspace"), QVariant::fromValue(&workspace)}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        qFatal("Main.qml did not load");
+    QQuickWindow* window = windowOf(engine.rootObjects().first());
+    auto* spinner = qobject_cast<QQuickItem*>(
+        create(engine,
+               "import QtQuick\nRectangle {\n    width: 4; height: 4; color: \"transparent\"\n"
+               "    RotationAnimation on rotation {\n"
+               "        from: 0; to: 360; duration: 1000; loops: Animation.Infinite\n    }\n}\n",
+               options.workDir));
+    spinner->setParentItem(window->contentItem());
+    return window;
 }
 
-MainWindowFrames::MainWindowFrames(Workspace& workspace, const QString& workDir) {
-    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_engine.setInitialProperties({{QStringLiteral("workspace"), QVariant::fromValue(&workspace)}});
-    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
-    if (m_engine.rootObjects().isEmpty())
-        qFatal("Main.qml did not load");
-    m_window = windowOf(m_engine.rootObjects().first());
-    addSpinner(m_engine, m_window, workDir);
+FrameRecorder::FrameRecorder(QQuickWindow* window) {
     m_clock.start();
-    QObject::connect(m_window, &QQuickWindow::frameSwapped, [this] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, [this] {
         if (m_recording)
             m_frames.append(m_clock.nsecsElapsed());
     });
 }
 
-qint64 MainWindowFrames::startRecording() {
+void FrameRecorder::start() {
     m_frames.clear();
     m_recording = true;
-    return m_clock.nsecsElapsed();
+    m_start = m_clock.nsecsElapsed();
+}
+
+double FrameRecorder::stop(const char* what) {
+    m_recording = false;
+    const Gap gap = longestGap(m_start, m_frames);
+    std::fprintf(stderr, "  %s: longest gap %.0f ms, ending %.0f ms in, %lld frames\n", what,
+                 gap.ms, gap.endMs, static_cast<long long>(m_frames.size()));
+    return gap.ms;
 }
 
 } // namespace Bench
