@@ -45,7 +45,9 @@ private slots:
         PlanPreviewer* preview = session.preview();
         preview->setDelay(20);
         QSignalSpy ready(preview, &PlanPreviewer::forecastReady);
+        QSignalSpy loaded(&session, &RebaseSession::loadFinished);
         session.load(repo.path(), 3);
+        QVERIFY(loaded.wait());
         QVERIFY(preview->checking());
         QCOMPARE(preview->summary(), QStringLiteral("Checking…"));
         QVERIFY(ready.wait());
