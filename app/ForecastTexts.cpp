@@ -60,6 +60,9 @@ QString ForecastTexts::summary(const PlanForecast& forecast) {
                (empty == 1 ? QStringLiteral(" becomes empty") : QStringLiteral(" become empty"));
     }
     case Status::Conflict:
+        if (forecast.rows[forecast.problemRow].kind == Kind::EmptiesFold)
+            return QStringLiteral("Stops at row %1: the fold leaves an empty commit")
+                .arg(forecast.problemRow + 1);
         return QStringLiteral("Conflict at row %1 (%2)")
             .arg(forecast.problemRow + 1)
             .arg(counted(forecast.rows[forecast.problemRow].files.size(), QStringLiteral("file")));
@@ -93,6 +96,11 @@ ForecastTexts::Mark ForecastTexts::mark(const PlanForecast& forecast, const QLis
                                "Apply drops it.")};
     case Kind::SplitMismatch:
         return {QStringLiteral("split"), splitTip(rowForecast)};
+    case Kind::EmptiesFold:
+        return {QStringLiteral("error"),
+                QStringLiteral("This %1 undoes the commit it folds into: git will not make the "
+                               "empty commit and stops here, and Apply rolls back.")
+                    .arg(verbText(plan[row].verb))};
     case Kind::NothingBefore:
         return {QStringLiteral("error"),
                 QStringLiteral("A %1 needs a commit above it to fold into: git refuses the whole "

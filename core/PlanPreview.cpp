@@ -1,5 +1,6 @@
 #include "PlanPreview.h"
 
+#include "GitFormat.h"
 #include "HunkParser.h"
 #include "PreviewGit.h"
 
@@ -79,16 +80,10 @@ void explainConflict(const PreviewGit& git, const PlanPreview::Request& request,
     }
 }
 
-// A diff of two trees as the hunk parser reads it, whatever the user's diff configuration.
+// A diff of two trees read as the split reads the diff it makes.
 QStringList treeDiffArgs(const QString& before, const QString& after) {
-    return {QStringLiteral("diff"),
-            QStringLiteral("--no-color"),
-            QStringLiteral("--no-ext-diff"),
-            QStringLiteral("--no-textconv"),
-            QStringLiteral("--src-prefix=a/"),
-            QStringLiteral("--dst-prefix=b/"),
-            before,
-            after};
+    return GitFormat::command(QStringLiteral("diff")) + GitFormat::diffOptions() +
+           QStringList{before, after};
 }
 
 // The hunks of a conflict, both sides between git's markers, with the markers named after
@@ -170,6 +165,7 @@ PlanForecast replay(const PlanPreview::Request& request, const std::function<boo
                                  request.base);
 
     bool lastPickEmpty = false;
+    QString chainBase; // the tree under the kept commit that folds go into
     for (int row = 0; row < plan.size(); ++row) {
         if (cancelled && cancelled())
             throw PreviewCancelled();
@@ -207,10 +203,21 @@ PlanForecast replay(const PlanPreview::Request& request, const std::function<boo
             result = merge.tree;
         }
 
-        if (picksCommit(item.verb))
+        if (picksCommit(item.verb)) {
             lastPickEmpty = result == tree && commit.tree != commit.parentTree;
-        else
+            if (!lastPickEmpty)
+                chainBase = tree;
+        } else {
             rowForecast.foldsFurtherUp = lastPickEmpty;
+            // git will not amend a commit into an empty one: it stops there. (Folded into the
+            // base itself, what lies under it is not known here.)
+            if (!chainBase.isEmpty() && result == chainBase && result != tree) {
+                rowForecast.kind = Kind::EmptiesFold;
+                forecast.status = PlanForecast::Status::Conflict;
+                forecast.problemRow = row;
+                return forecast;
+            }
+        }
         if (lastPickEmpty && picksCommit(item.verb)) {
             rowForecast.kind = Kind::BecomesEmpty;
             continue;

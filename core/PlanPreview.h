@@ -16,6 +16,7 @@ struct RowForecast {
         Conflict,      // git stops here with unmerged files
         BecomesEmpty,  // its change is already there: git stops, and Apply skips it
         SplitMismatch, // applies, but its buckets do not rebuild the commit at its new place
+        EmptiesFold,   // a squash or fixup that undoes the commit it folds into: git stops
         NothingBefore, // a squash or fixup with no commit to fold into: git refuses the plan
         Dropped,       // a drop row
         NotChecked,    // after a conflict or a refused plan: depends on what happens there
@@ -39,7 +40,7 @@ struct RowForecast {
 struct PlanForecast {
     enum class Status {
         Clean,       // every row applies
-        Conflict,    // stops at `problemRow`
+        Conflict,    // stops at `problemRow`, with unmerged files or on a fold left empty
         PlanError,   // git refuses the plan as written
         Unavailable, // the preview could not run; `reason` says why
     };

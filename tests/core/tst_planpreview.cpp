@@ -1,3 +1,4 @@
+#include "EngineError.h"
 #include "GitPath.h"
 #include "GitRepoFixture.h"
 #include "HunkParser.h"
@@ -31,8 +32,8 @@ PlanForecast predict(const GitRepoFixture& repo, const LoadedPlan& loaded,
 }
 
 QString kindText(Kind kind) {
-    static const QStringList names{"clean",   "conflict", "empty",      "split",
-                                   "nothing", "dropped",  "not checked"};
+    static const QStringList names{"clean",   "conflict", "empty",   "split",
+                                   "emptied", "nothing",  "dropped", "not checked"};
     return names[static_cast<int>(kind)];
 }
 
@@ -234,16 +235,30 @@ void compareWithApply(GitRepoFixture& repo, const LoadedPlan& loaded, const QLis
     const QString tip = repo.head();
     const QString tipTree =
         repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD^{tree}")}).trimmed();
-    const RebaseRun run = RebaseEngine(repo.runner()).apply(plan, loaded.base);
+    RebaseRun run;
+    QString refusal; // Apply checks a plan git would refuse before it changes anything
+    try {
+        run = RebaseEngine(repo.runner()).apply(plan, loaded.base);
+    } catch (const EngineError& error) {
+        refusal = error.description();
+    }
+    QVERIFY2(refusal.isEmpty() || forecast.status == Status::PlanError, qPrintable(refusal));
     const QString range = loaded.base + QStringLiteral("..HEAD");
 
     switch (forecast.status) {
     case Status::Unavailable:
         QFAIL(qPrintable(QStringLiteral("preview unavailable: ") + forecast.reason));
     case Status::PlanError:
-        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Failed);
+        QVERIFY(!refusal.isEmpty() || run.outcome.kind == RebaseOutcome::Kind::Failed);
+        QCOMPARE(repo.head(), tip);
         break;
     case Status::Conflict: {
+        if (forecast.rows[forecast.problemRow].kind == Kind::EmptiesFold) {
+            QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Failed);
+            QVERIFY2(run.outcome.log.contains(plan[forecast.problemRow].commit.shortHash),
+                     qPrintable(run.outcome.log));
+            break;
+        }
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         QCOMPARE(sorted(run.outcome.conflictedFiles),
                  sorted(forecast.rows[forecast.problemRow].files));
@@ -261,8 +276,19 @@ void compareWithApply(GitRepoFixture& repo, const LoadedPlan& loaded, const QLis
         break;
     }
     case Status::Clean: {
+        if (run.outcome.kind != RebaseOutcome::Kind::Success)
+            qWarning("%s", qPrintable(run.outcome.log));
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
-        QCOMPARE(branchSubjects(repo, range), expectedSubjects(plan, forecast, plan.size()));
+        // A fold whose commit above became empty goes into another commit, whose message
+        // then depends on how Apply words squashes; the count of commits still tells.
+        const bool foldMoved =
+            std::any_of(forecast.rows.cbegin(), forecast.rows.cend(),
+                        [](const RowForecast& row) { return row.foldsFurtherUp; });
+        if (foldMoved)
+            QCOMPARE(branchSubjects(repo, range).size(),
+                     expectedSubjects(plan, forecast, plan.size()).size());
+        else
+            QCOMPARE(branchSubjects(repo, range), expectedSubjects(plan, forecast, plan.size()));
         const QStringList differing =
             repo.git({QStringLiteral("diff-tree"), QStringLiteral("-r"), QStringLiteral("-z"),
                       QStringLiteral("--name-only"), QStringLiteral("--no-renames"),
@@ -273,6 +299,9 @@ void compareWithApply(GitRepoFixture& repo, const LoadedPlan& loaded, const QLis
         break;
     }
     }
+    // A failed run leaves git's rebase for the caller to abort, as the session does.
+    if (RebaseEngine(repo.runner()).isRebaseInProgress())
+        repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
     repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), tip});
 }
 } // namespace
@@ -310,6 +339,10 @@ private slots:
         QTest::newRow("a fixup already there folds")
             << QList<int>{0, 3, 1, 2, 4} << QStringList{"", "fixup"}
             << "clean clean clean clean clean" << int(Status::Clean) << QStringList{"shared.txt"};
+        QTest::newRow("a fixup that undoes its commit stops git")
+            << QList<int>{0, 1, 3, 2, 4} << QStringList{"", "", "fixup"}
+            << "clean clean emptied not-checked not-checked" << int(Status::Conflict)
+            << QStringList{};
         QTest::newRow("dropping the last rows changes the tree")
             << QList<int>{0, 1, 2, 3, 4} << QStringList{"", "", "drop", "drop"}
             << "clean clean dropped dropped clean" << int(Status::Clean)
@@ -468,12 +501,17 @@ private slots:
         QFETCH(bool, hideStdbuf);
         const QByteArray path = qgetenv("PATH");
         QTemporaryDir bin;
-        if (hideStdbuf) {
-            QFile::link(QStandardPaths::findExecutable(QStringLiteral("git")),
-                        bin.filePath(QStringLiteral("git")));
-            qputenv("PATH", bin.path().toUtf8());
-        }
-        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        QFile::link(QStandardPaths::findExecutable(QStringLiteral("git")),
+                    bin.filePath(QStringLiteral("git")));
+        // Only the forecast runs without stdbuf; Apply's own scripts need the usual tools.
+        const auto forecastOf = [&](const GitRepoFixture& repo, const LoadedPlan& loaded,
+                                    const QList<PlanItem>& plan) {
+            if (hideStdbuf)
+                qputenv("PATH", bin.path().toUtf8());
+            const PlanForecast forecast = predict(repo, loaded, plan);
+            qputenv("PATH", path);
+            return forecast;
+        };
 
         const int histories = hideStdbuf ? 2 : 5;
         for (quint32 seed = 1; seed <= quint32(histories); ++seed) {
@@ -489,7 +527,7 @@ private slots:
             QRandomGenerator random(seed * 7919);
             for (int round = 0; round < 6; ++round) {
                 const QList<PlanItem> plan = randomPlan(loaded.plan, random);
-                const PlanForecast forecast = predict(repo, loaded, plan);
+                const PlanForecast forecast = forecastOf(repo, loaded, plan);
                 const QString context = QStringLiteral("seed %1 round %2: %3 → %4")
                                             .arg(seed)
                                             .arg(round)
