@@ -18,8 +18,7 @@ QMap<QString, QString> todoEditors(const QString& path, const QList<PlanItem>& p
     if (!todoFile.open(QIODevice::WriteOnly) ||
         todoFile.write(RebaseEngine::todoText(plan).toUtf8()) < 0)
         qFatal("cannot write %s", qPrintable(path));
-    return {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
-             QStringLiteral("/bin/cp ") + shellQuoted(path)},
+    return {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("/bin/cp ") + shellQuoted(path)},
             {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")}};
 }
 
