@@ -32,17 +32,21 @@ void CommitSelection::connectAll() {
         m_connections.append(connect(m_session, &RebaseSession::selectedIDChanged, this,
                                      &CommitSelection::followCurrent));
     }
-    if (m_rows) {
-        // Whatever hides, drops or reorders rows.
-        const auto watch = [this](auto signal) {
-            m_connections.append(connect(m_rows, signal, this, &CommitSelection::prune));
+    // Whatever hides, drops or reorders rows: the filter's, or unfiltered the plan's own.
+    const auto watch = [this](const QAbstractItemModel* model) {
+        if (!model)
+            return;
+        const auto on = [&](auto signal) {
+            m_connections.append(connect(model, signal, this, &CommitSelection::prune));
         };
-        watch(&QAbstractItemModel::modelReset);
-        watch(&QAbstractItemModel::layoutChanged);
-        watch(&QAbstractItemModel::rowsRemoved);
-        watch(&QAbstractItemModel::rowsInserted);
-        watch(&QAbstractItemModel::rowsMoved);
-    }
+        on(&QAbstractItemModel::modelReset);
+        on(&QAbstractItemModel::layoutChanged);
+        on(&QAbstractItemModel::rowsRemoved);
+        on(&QAbstractItemModel::rowsInserted);
+        on(&QAbstractItemModel::rowsMoved);
+    };
+    watch(m_rows);
+    watch(m_session ? m_session->planModel() : nullptr);
     m_ids.clear();
     m_anchor.clear();
     followCurrent();
@@ -52,24 +56,29 @@ QString CommitSelection::currentId() const {
     return m_session ? m_session->selectedID() : QString();
 }
 
-QStringList CommitSelection::ids() const {
-    QStringList shown;
-    if (!m_rows || m_ids.isEmpty())
-        return shown;
-    for (int row = 0; row < m_rows->count() && shown.size() < m_ids.size(); ++row) {
-        const QString id = m_rows->idAt(row);
-        if (m_ids.contains(id))
-            shown.append(id);
+void CommitSelection::refreshShown() {
+    // Looked up one by one: a selection is a few rows, a plan can be a hundred thousand.
+    QList<std::pair<int, QString>> shown;
+    if (m_rows) {
+        for (const QString& id : std::as_const(m_ids)) {
+            if (const int row = m_rows->rowOf(id); row >= 0)
+                shown.append({row, id});
+        }
     }
-    return shown;
+    std::sort(shown.begin(), shown.end());
+    QStringList ids;
+    for (const auto& entry : std::as_const(shown))
+        ids.append(entry.second);
+    if (ids == m_shown)
+        return;
+    m_shown = ids;
+    emit idsChanged();
 }
 
 void CommitSelection::setSelection(const QSet<QString>& ids, const QString& anchor) {
     m_anchor = anchor;
-    if (ids == m_ids)
-        return;
     m_ids = ids;
-    emit idsChanged();
+    refreshShown();
 }
 
 void CommitSelection::makeCurrent(const QString& id) {
@@ -98,8 +107,8 @@ void CommitSelection::prune() {
     m_ids = kept;
     if (!m_ids.contains(m_anchor))
         m_anchor = currentId();
-    // What is shown of the selection changes with the rows even when the ids do not.
-    emit idsChanged();
+    // Moved rows change the order of what is shown even when the ids stay.
+    refreshShown();
 }
 
 void CommitSelection::click(int row, int modifiers) {
@@ -165,7 +174,7 @@ void CommitSelection::toggle(int row) {
 
 bool CommitSelection::applyVerb(const QString& verb) {
     const std::optional<Verb> parsed = verbFromText(verb);
-    const QStringList targets = ids();
+    const QStringList targets = m_shown;
     if (!m_session || !parsed || targets.isEmpty() || m_session->isApplying())
         return false;
     if (*parsed != Verb::Reword && *parsed != Verb::Edit) {

@@ -28,8 +28,8 @@ public:
     void setSession(RebaseSession* session);
     PlanFilterModel* rows() const { return m_rows; }
     void setRows(PlanFilterModel* rows);
-    QStringList ids() const;
-    int count() const { return static_cast<int>(ids().size()); }
+    const QStringList& ids() const { return m_shown; }
+    int count() const { return static_cast<int>(m_shown.size()); }
 
     // A click: alone, with Shift (the range from the last plain click) or with Ctrl (one row
     // in or out). Keys go to selectOnly and extendTo.
@@ -58,10 +58,12 @@ private:
     void makeCurrent(const QString& id);
     void followCurrent();
     void prune();
+    void refreshShown();
 
     QPointer<RebaseSession> m_session;
     QPointer<PlanFilterModel> m_rows;
     QList<QMetaObject::Connection> m_connections;
     QSet<QString> m_ids;
+    QStringList m_shown; // what `ids` gives, kept for the rows' bindings
     QString m_anchor;
 };

@@ -12,15 +12,27 @@ PlanFilterModel::PlanFilterModel(QObject* parent)
     connect(this, &QAbstractItemModel::layoutChanged, this, &PlanFilterModel::countChanged);
 }
 
-PlanListModel* PlanFilterModel::plan() const {
-    return qobject_cast<PlanListModel*>(sourceModel());
-}
-
 void PlanFilterModel::setPlan(PlanListModel* plan) {
-    if (plan == this->plan())
+    if (plan == m_plan)
         return;
-    setSourceModel(plan);
+    for (const QMetaObject::Connection& connection : std::as_const(m_planConnections))
+        disconnect(connection);
+    m_plan = plan;
+    m_planConnections.clear();
+    if (plan) {
+        // Unfiltered, the count is the plan's.
+        const auto recount = [this] {
+            if (!active())
+                emit countChanged();
+        };
+        m_planConnections = {
+            connect(plan, &PlanListModel::countChanged, this, recount),
+            connect(plan, &QAbstractItemModel::modelReset, this, recount),
+        };
+    }
+    follow();
     emit planChanged();
+    emit countChanged();
 }
 
 void PlanFilterModel::setText(const QString& text) {
@@ -30,20 +42,36 @@ void PlanFilterModel::setText(const QString& text) {
     const QStringList terms = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (terms != m_terms) {
         m_terms = terms;
-        invalidateFilter();
+        if (sourceModel())
+            invalidateFilter();
+        follow();
     }
     emit textChanged();
 }
 
+void PlanFilterModel::follow() {
+    QAbstractItemModel* source = active() ? m_plan.data() : nullptr;
+    if (source != sourceModel())
+        setSourceModel(source);
+}
+
+int PlanFilterModel::count() const {
+    if (active())
+        return rowCount();
+    return m_plan ? m_plan->count() : 0;
+}
+
 QString PlanFilterModel::idAt(int row) const {
+    if (!active())
+        return m_plan ? m_plan->index(row).data(PlanListModel::CommitIdRole).toString() : QString();
     return index(row, 0).data(PlanListModel::CommitIdRole).toString();
 }
 
 int PlanFilterModel::rowOf(const QString& commitId) const {
-    const PlanListModel* source = plan();
-    if (!source)
+    if (!m_plan)
         return -1;
-    return mapFromSource(source->index(source->indexOf(commitId))).row();
+    const int row = m_plan->indexOf(commitId);
+    return active() ? mapFromSource(m_plan->index(row)).row() : row;
 }
 
 bool PlanFilterModel::matches(const QStringList& terms, const QString& subject,

@@ -2,12 +2,15 @@
 
 #include "PlanListModel.h"
 
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QtQml/qqmlregistration.h>
 
 // The plan rows whose subject, author or hash match what the user typed in the list's filter
 // field. It only hides rows: the plan model stays the one copy, in its own order. Rows are the
-// list's rows whether or not a filter is set, so the list's keys can go through it either way.
+// list's rows whether or not a filter is set, so the list's keys can go through it either way;
+// with nothing typed it answers from the plan and leaves it alone, since keeping a mapping
+// of a hundred thousand rows up to date would cost the window frames for nothing.
 class PlanFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
     QML_ELEMENT
@@ -20,12 +23,12 @@ class PlanFilterModel : public QSortFilterProxyModel {
 public:
     explicit PlanFilterModel(QObject* parent = nullptr);
 
-    PlanListModel* plan() const;
+    PlanListModel* plan() const { return m_plan; }
     void setPlan(PlanListModel* plan);
     const QString& text() const { return m_text; }
     void setText(const QString& text);
     bool active() const { return !m_terms.isEmpty(); }
-    int count() const { return rowCount(); }
+    int count() const;
 
     Q_INVOKABLE QString idAt(int row) const;
     Q_INVOKABLE int rowOf(const QString& commitId) const;
@@ -44,6 +47,10 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    void follow();
+
+    QPointer<PlanListModel> m_plan;
+    QList<QMetaObject::Connection> m_planConnections;
     QString m_text;
     QStringList m_terms;
 };
