@@ -28,18 +28,47 @@ QString verbDescription(Verb verb) {
     }
     return {};
 }
+} // namespace
 
-// A split needs at least two hunks to share out; an unknown count doesn't block it.
-bool canSplit(int hunkCount) {
+bool CommitListLogic::canSplit(int hunkCount) {
+    // There must be two hunks to share out; an unknown count doesn't block it.
     return hunkCount < 0 || hunkCount >= 2;
 }
-} // namespace
 
 QStringList CommitListLogic::verbs() const {
     QStringList texts;
     for (Verb verb : allVerbs)
         texts.append(verbText(verb));
     return texts;
+}
+
+QVariantList CommitListLogic::keyHelp() const {
+    const auto line = [](const QString& keys, const QString& action) {
+        return QVariantMap{{QStringLiteral("keys"), keys}, {QStringLiteral("action"), action}};
+    };
+    return {
+        line(QStringLiteral("↑  ↓"), QStringLiteral("Select the commit above or below")),
+        line(QStringLiteral("Home  End  PgUp  PgDn"),
+             QStringLiteral("Select the first, the last, or a page away")),
+        line(QStringLiteral("Shift with any of these,  Shift+click"),
+             QStringLiteral("Select a range")),
+        line(QStringLiteral("Ctrl+click"), QStringLiteral("Add a commit to the selection")),
+        line(QStringLiteral("Alt+↑  ↓"), QStringLiteral("Move the selected commits")),
+        line(QStringLiteral("P  S  F  D"),
+             QStringLiteral("Pick, squash, fixup or drop the selected commits")),
+        line(QStringLiteral("R"), QStringLiteral("Reword the current commit")),
+        line(QStringLiteral("E"), QStringLiteral("Split the current commit")),
+        line(QStringLiteral("Space"), QStringLiteral("Open the verb menu")),
+        line(QStringLiteral("Menu,  Shift+F10"), QStringLiteral("Open the commit's menu")),
+        line(QStringLiteral("Ctrl+F"), QStringLiteral("Filter by subject, hash or author")),
+        line(QStringLiteral("Escape"), QStringLiteral("Clear the filter")),
+        line(QStringLiteral("Ctrl+Return"), QStringLiteral("Apply the plan")),
+        line(QStringLiteral("?"), QStringLiteral("Show or hide these keys")),
+    };
+}
+
+QString CommitListLogic::matchLabel(qint64 matches, qint64 count) const {
+    return QStringLiteral("%1 of %2 match").arg(matches).arg(count);
 }
 
 QString CommitListLogic::countLabel(qint64 count, qint64 total, const QString& customBase) const {
@@ -118,6 +147,21 @@ MenuChoice CommitListLogic::verbChoice(const QString& verb, const QString& glyph
                          QStringLiteral(" — ") + description;
     // The mark is in the text, not in the menu's icon column.
     return {text, {}, false, splittable};
+}
+
+QString CommitListLogic::verbKey(const QString& verb) const {
+    // The verbs' first letters differ, so each is its own key.
+    return verbFromText(verb) ? verb.left(1).toUpper() : QString();
+}
+
+QString CommitListLogic::verbForKey(const QString& text, int modifiers) const {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || text.size() != 1)
+        return {};
+    for (Verb verb : allVerbs) {
+        if (verbText(verb).startsWith(text))
+            return verbText(verb);
+    }
+    return {};
 }
 
 MenuChoice CommitListLogic::sheetChoice(const QString& verb, bool hasEditPlan,

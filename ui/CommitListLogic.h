@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // One entry of a commit-list menu as the view shows it. `symbol` names an icon in ui/icons
@@ -32,6 +33,8 @@ class CommitListLogic : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QList<int> depths READ depths CONSTANT)
     Q_PROPERTY(QStringList verbs READ verbs CONSTANT)
+    // The "Keys" overlay: one {keys, action} entry per line.
+    Q_PROPERTY(QVariantList keyHelp READ keyHelp CONSTANT)
 
 public:
     // How a row's subject is coloured.
@@ -42,9 +45,15 @@ public:
 
     QList<int> depths() const { return {12, 25, 50, 100}; }
     QStringList verbs() const;
+    QVariantList keyHelp() const;
+
+    // A split needs two hunks to share out; -1 (not counted yet) allows it.
+    static bool canSplit(int hunkCount);
 
     // The depth menu and its button.
     Q_INVOKABLE QString countLabel(qint64 count, qint64 total, const QString& customBase) const;
+    // The same button while a filter hides rows.
+    Q_INVOKABLE QString matchLabel(qint64 matches, qint64 count) const;
     Q_INVOKABLE MenuChoice depthChoice(qint64 depth, qint64 count, qint64 total) const;
     Q_INVOKABLE MenuChoice allChoice(qint64 count, qint64 total) const;
     Q_INVOKABLE MenuChoice clearBaseChoice() const;
@@ -62,6 +71,10 @@ public:
     // no sheet). `glyph` is the verb's glyph as the theme draws it.
     Q_INVOKABLE MenuChoice verbChoice(const QString& verb, const QString& glyph,
                                       const QString& currentVerb, int hunkCount) const;
+    // The key that gives a verb, as a menu shows it ("P"), and the verb a typed text gives
+    // ("" for none: another text, or a Ctrl, Alt or Meta chord).
+    Q_INVOKABLE QString verbKey(const QString& verb) const;
+    Q_INVOKABLE QString verbForKey(const QString& text, int modifiers) const;
     Q_INVOKABLE MenuChoice sheetChoice(const QString& verb, bool hasEditPlan,
                                        const QString& newMessage) const;
 

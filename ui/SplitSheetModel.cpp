@@ -1,9 +1,9 @@
 #include "SplitSheetModel.h"
 
+#include "DiffLineModel.h"
 #include "GitFormat.h"
-#include "GitText.h"
-
 #include "GitRunner.h"
+#include "GitText.h"
 #include "RebaseSession.h"
 #include "TextTrim.h"
 
@@ -16,7 +16,34 @@ QString shownPath(const QString& path) {
     return GitText::forDisplay(path.endsWith(u'\t') ? path.chopped(1) : path);
 }
 
-constexpr qsizetype shownHeaderLength = 64;
+// Longer lines are cut: the sheet is for telling hunks apart, and one text item over a
+// minified file's megabyte line would stall the list.
+constexpr qsizetype shownLineLength = 400;
+
+// Inside a hunk the first character alone says what a line is, even "---" or "+++".
+DiffLineModel::LineKind lineKind(QStringView line) {
+    if (line.startsWith(u'+'))
+        return DiffLineModel::Added;
+    if (line.startsWith(u'-'))
+        return DiffLineModel::Removed;
+    return DiffLineModel::Plain;
+}
+
+// Tabs expanded to the diff pane's stops, control characters made visible, long lines cut.
+QString shownLine(QStringView line) {
+    const bool cut = line.size() > shownLineLength;
+    QString text;
+    for (const QChar c : line.first(std::min(line.size(), shownLineLength))) {
+        if (c == u'\t')
+            text.append(
+                QString(DiffLineModel::tabStop - text.size() % DiffLineModel::tabStop, u' '));
+        else
+            text.append(c);
+    }
+    if (cut)
+        text.append(u'…');
+    return DiffLineModel::shown(GitText::forDisplay(text));
+}
 
 QString countedNoun(int n, const char* one, const char* many) {
     return QString::number(n) + QLatin1String(n == 1 ? one : many);
@@ -32,36 +59,99 @@ QVariant SplitSheetListModel::data(const QModelIndex& index, int role) const {
 }
 
 int SplitHunkListModel::count() const {
-    return static_cast<int>(m_sheet.hunkRows().size());
+    return m_sheet.rowCount();
 }
 
 QVariant SplitHunkListModel::dataAt(int row, int role) const {
-    const SplitSheetModel::HunkRow& hunkRow = m_sheet.hunkRows()[row];
-    if (role == FilePathRole)
-        return hunkRow.path;
-    if (role == IsBinaryRole)
-        return hunkRow.hunk < 0;
-    if (hunkRow.hunk < 0)
-        return {};
-    const SplitSheetModel::HunkEntry& hunk = m_sheet.hunk(hunkRow.hunk);
+    // Every row answers every role, so a delegate's typed properties always take a value.
+    QVariant value = valueAt(row, role);
+    if (value.isValid())
+        return value;
     switch (role) {
     case HunkHeaderRole:
-        return hunk.header.left(shownHeaderLength);
+    case LineTextRole:
+        return QString();
+    case BucketIndexRole:
+        return -1;
+    case CollapsedRole:
+        return false;
+    case AddedCountRole:
+    case RemovedCountRole:
+    case HunkCountRole:
+    case LineKindRole:
+        return 0;
+    default:
+        return {};
+    }
+}
+
+QVariant SplitHunkListModel::valueAt(int row, int role) const {
+    const SplitSheetModel::RowRef at = m_sheet.rowAt(row);
+    const SplitSheetModel::FileEntry& file = m_sheet.file(at.file);
+    if (role == FilePathRole)
+        return file.path;
+    if (role == FileIndexRole)
+        return at.file;
+    if (role == HunkIndexRole)
+        return at.hunk;
+    if (at.hunk < 0) {
+        switch (role) {
+        case RowKindRole:
+            return int(file.binary ? SplitSheetModel::RowKind::Binary
+                                   : SplitSheetModel::RowKind::File);
+        case AddedCountRole:
+            return file.added;
+        case RemovedCountRole:
+            return file.removed;
+        case BucketIndexRole:
+            return m_sheet.bucketIndexOfFile(at.file);
+        case HunkCountRole:
+            return file.hunkCount;
+        case CollapsedRole:
+            return m_sheet.isCollapsed(at.file);
+        default:
+            return {};
+        }
+    }
+    const SplitSheetModel::HunkEntry& hunk = m_sheet.hunk(at.hunk);
+    if (at.line >= 0) {
+        const QStringView line = m_sheet.lineOf(at.hunk, at.line);
+        switch (role) {
+        case RowKindRole:
+            return int(SplitSheetModel::RowKind::Line);
+        case LineTextRole:
+            return shownLine(line);
+        case LineKindRole:
+            return int(lineKind(line));
+        case BucketIndexRole:
+            return m_sheet.bucketIndexOfHunk(at.hunk);
+        default:
+            return {};
+        }
+    }
+    switch (role) {
+    case RowKindRole:
+        return int(SplitSheetModel::RowKind::Hunk);
+    case HunkHeaderRole:
+        return DiffLineModel::shown(GitText::forDisplay(hunk.header));
     case AddedCountRole:
         return hunk.added;
     case RemovedCountRole:
         return hunk.removed;
     case BucketIndexRole:
-        return m_sheet.bucketIndexOfHunk(hunkRow.hunk);
+        return m_sheet.bucketIndexOfHunk(at.hunk);
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> SplitHunkListModel::roleNames() const {
-    return {{FilePathRole, "filePath"},       {HunkHeaderRole, "hunkHeader"},
-            {AddedCountRole, "addedCount"},   {RemovedCountRole, "removedCount"},
-            {BucketIndexRole, "bucketIndex"}, {IsBinaryRole, "isBinary"}};
+    return {{RowKindRole, "rowKind"},           {FilePathRole, "filePath"},
+            {FileIndexRole, "fileIndex"},       {HunkIndexRole, "hunkIndex"},
+            {HunkHeaderRole, "hunkHeader"},     {AddedCountRole, "addedCount"},
+            {RemovedCountRole, "removedCount"}, {BucketIndexRole, "bucketIndex"},
+            {HunkCountRole, "fileHunkCount"},   {CollapsedRole, "collapsed"},
+            {LineTextRole, "lineText"},         {LineKindRole, "lineKind"}};
 }
 
 int SplitBucketListModel::count() const {
@@ -233,7 +323,11 @@ void SplitSheetModel::resetEditing() {
     m_loadError.reset();
     m_hasDiff = false;
     m_hunks.clear();
-    m_rows.clear();
+    m_files.clear();
+    m_lineStarts.clear();
+    m_collapsed.clear();
+    m_fileFirstRows.clear();
+    m_focus = {};
     m_buckets.clear();
     m_assignments.clear();
     m_distinctHunkIDs = 0;
@@ -285,22 +379,46 @@ SplitSheetModel::LoadResult SplitSheetModel::readDiff(const QString& repoPath,
         const GitRunner::Result shown =
             GitRunner(repoPath).runImpl(GitFormat::showCommit(hash, false));
         if (shown.exitCode != 0)
-            return {shown.standardError, {}, {}};
+            return {shown.standardError, {}, {}, {}, 0};
         patch = shown.standardOutput;
     } catch (const GitLaunchError& error) {
-        return {error.description(), {}, {}};
+        return {error.description(), {}, {}, {}, 0};
     }
 
     LoadResult result;
     QSet<QString> ids;
-    for (const DiffFile& file : HunkParser::parse(patch).files) {
-        if (file.isBinary)
-            result.rows.append({-1, shownPath(file.path)});
-        for (const Hunk& hunk : file.hunks) {
-            result.rows.append({static_cast<int>(result.hunks.size()), shownPath(hunk.file)});
-            result.hunks.append({hunk.id(), hunk.header, hunk.addedCount(), hunk.removedCount()});
-            ids.insert(result.hunks.last().id);
+    for (const DiffFile& diffFile : HunkParser::parse(patch).files) {
+        FileEntry file{shownPath(diffFile.isBinary || diffFile.hunks.isEmpty()
+                                     ? diffFile.path
+                                     : diffFile.hunks.first().file),
+                       diffFile.isBinary, static_cast<int>(result.hunks.size())};
+        if (!diffFile.isBinary && diffFile.hunks.isEmpty())
+            continue; // nothing to show or to split: a mode change, an empty file
+        for (const Hunk& hunk : diffFile.hunks) {
+            HunkEntry entry{hunk.id(),
+                            hunk.header,
+                            hunk.body,
+                            hunk.addedCount(),
+                            hunk.removedCount(),
+                            static_cast<int>(result.files.size()),
+                            static_cast<int>(result.lineStarts.size()),
+                            0,
+                            file.rows};
+            if (!hunk.body.isEmpty()) {
+                result.lineStarts.append(0);
+                for (qsizetype at = hunk.body.indexOf(u'\n'); at >= 0;
+                     at = hunk.body.indexOf(u'\n', at + 1))
+                    result.lineStarts.append(at + 1);
+            }
+            entry.lineCount = static_cast<int>(result.lineStarts.size()) - entry.firstLine;
+            file.rows += 1 + entry.lineCount;
+            file.added += entry.added;
+            file.removed += entry.removed;
+            ++file.hunkCount;
+            ids.insert(entry.id);
+            result.hunks.append(entry);
         }
+        result.files.append(file);
     }
     result.distinctHunkIDs = static_cast<int>(ids.size());
     return result;
@@ -318,11 +436,17 @@ void SplitSheetModel::takeLoadResult(const LoadResult& result,
     m_hunkModel.beginResetModel();
     m_hasDiff = true;
     m_hunks = result.hunks;
-    m_rows = result.rows;
+    m_files = result.files;
+    m_lineStarts = result.lineStarts;
+    m_collapsed = QList<bool>(m_files.size(), false);
+    layOutRows();
     m_distinctHunkIDs = result.distinctHunkIDs;
     bootstrapBuckets(existing);
     m_hunkModel.endResetModel();
     announceLoadState(before);
+    // The first hunk, so a digit assigns it straight away.
+    if (!m_hunks.isEmpty())
+        setFocus({m_hunks.first().file, 0});
 }
 
 void SplitSheetModel::bootstrapBuckets(const std::optional<EditPlan>& existing) {
@@ -392,11 +516,10 @@ void SplitSheetModel::removeBucket(int index) {
     assignmentsChanged();
 }
 
-void SplitSheetModel::assign(int hunkRow, int bucketIndex) {
-    if (hunkRow < 0 || hunkRow >= m_rows.size() || m_rows[hunkRow].hunk < 0 ||
-        bucketIndex >= bucketCount())
+void SplitSheetModel::assign(int hunk, int bucketIndex) {
+    if (hunk < 0 || hunk >= m_hunks.size() || bucketIndex >= bucketCount())
         return;
-    const QString& hunkID = m_hunks[m_rows[hunkRow].hunk].id;
+    const QString& hunkID = m_hunks[hunk].id;
     if (bucketIndex < 0) {
         if (!m_assignments.remove(hunkID))
             return;
@@ -408,6 +531,20 @@ void SplitSheetModel::assign(int hunkRow, int bucketIndex) {
         m_assignments.insert(hunkID, bucket);
     }
     assignmentsChanged();
+}
+
+void SplitSheetModel::assignFile(int file, int bucketIndex) {
+    if (file < 0 || file >= m_files.size() || bucketIndex >= bucketCount())
+        return;
+    const FileEntry& entry = m_files[file];
+    for (int hunk = entry.firstHunk; hunk < entry.firstHunk + entry.hunkCount; ++hunk) {
+        if (bucketIndex < 0)
+            m_assignments.remove(m_hunks[hunk].id);
+        else
+            m_assignments.insert(m_hunks[hunk].id, m_buckets[bucketIndex].id);
+    }
+    if (entry.hunkCount > 0)
+        assignmentsChanged();
 }
 
 void SplitSheetModel::setSubject(int bucketIndex, const QString& subject) {
@@ -458,14 +595,16 @@ void SplitSheetModel::bucketsChanged(QList<int> roles) {
 
 void SplitSheetModel::assignmentsChanged() {
     recountBuckets();
-    if (!m_rows.isEmpty()) {
-        emit m_hunkModel.dataChanged(m_hunkModel.index(0),
-                                     m_hunkModel.index(static_cast<int>(m_rows.size()) - 1),
-                                     {SplitHunkListModel::BucketIndexRole});
-    }
+    rowsChanged({SplitHunkListModel::BucketIndexRole});
     bucketsChanged({SplitBucketListModel::HunkCountRole, SplitBucketListModel::HunkCountTextRole,
                     SplitBucketListModel::AddedLinesRole, SplitBucketListModel::RemovedLinesRole});
     refreshSummary();
+}
+
+void SplitSheetModel::rowsChanged(const QList<int>& roles) {
+    if (rowCount() > 0)
+        emit m_hunkModel.dataChanged(m_hunkModel.index(0), m_hunkModel.index(rowCount() - 1),
+                                     roles);
 }
 
 SplitSheetModel::Summary SplitSheetModel::computeSummary() const {
@@ -501,4 +640,144 @@ void SplitSheetModel::refreshSummary() {
         return;
     m_summary = summary;
     emit summaryChanged();
+}
+
+// The hunks column's rows --------------------------------------------------------------------
+
+void SplitSheetModel::layOutRows() {
+    m_fileFirstRows.resize(m_files.size() + 1);
+    int row = 0;
+    for (qsizetype file = 0; file < m_files.size(); ++file) {
+        m_fileFirstRows[file] = row;
+        row += m_collapsed[file] ? 1 : m_files[file].rows;
+    }
+    m_fileFirstRows.last() = row;
+}
+
+SplitSheetModel::RowRef SplitSheetModel::rowAt(int row) const {
+    const auto after = std::upper_bound(m_fileFirstRows.cbegin(), m_fileFirstRows.cend() - 1, row);
+    const int file = static_cast<int>(after - m_fileFirstRows.cbegin()) - 1;
+    const int offset = row - m_fileFirstRows[file];
+    if (offset == 0)
+        return {file};
+    const FileEntry& entry = m_files[file];
+    const auto first = m_hunks.cbegin() + entry.firstHunk;
+    const auto hunk =
+        std::upper_bound(first, first + entry.hunkCount, offset,
+                         [](int value, const HunkEntry& h) { return value < h.rowInFile; }) -
+        1;
+    return {file, static_cast<int>(hunk - m_hunks.cbegin()), offset - hunk->rowInFile - 1};
+}
+
+int SplitSheetModel::rowOf(int file, int hunk) const {
+    if (file < 0 || file >= m_files.size())
+        return -1;
+    if (hunk < 0)
+        return m_fileFirstRows[file];
+    return m_collapsed[file] ? -1 : m_fileFirstRows[file] + m_hunks[hunk].rowInFile;
+}
+
+QStringView SplitSheetModel::lineOf(int hunk, int line) const {
+    const HunkEntry& entry = m_hunks[hunk];
+    const qsizetype start = m_lineStarts[entry.firstLine + line];
+    const qsizetype end = line + 1 < entry.lineCount ? m_lineStarts[entry.firstLine + line + 1] - 1
+                                                     : entry.body.size();
+    return QStringView(entry.body).sliced(start, end - start);
+}
+
+int SplitSheetModel::bucketIndexOfFile(int file) const {
+    const FileEntry& entry = m_files[file];
+    int shared = -1;
+    for (int hunk = entry.firstHunk; hunk < entry.firstHunk + entry.hunkCount; ++hunk) {
+        const int bucket = bucketIndexOfHunk(hunk);
+        if (hunk > entry.firstHunk && bucket != shared)
+            return -2;
+        shared = bucket;
+    }
+    return shared;
+}
+
+void SplitSheetModel::setCollapsed(int file, bool collapsed) {
+    if (file < 0 || file >= m_files.size() || m_collapsed[file] == collapsed ||
+        m_files[file].rows < 2)
+        return;
+    const int first = m_fileFirstRows[file] + 1;
+    const int last = m_fileFirstRows[file] + m_files[file].rows - 1;
+    if (collapsed)
+        m_hunkModel.beginRemoveRows({}, first, last);
+    else
+        m_hunkModel.beginInsertRows({}, first, last);
+    m_collapsed[file] = collapsed;
+    layOutRows();
+    if (collapsed)
+        m_hunkModel.endRemoveRows();
+    else
+        m_hunkModel.endInsertRows();
+    const QModelIndex header = m_hunkModel.index(first - 1);
+    emit m_hunkModel.dataChanged(header, header, {SplitHunkListModel::CollapsedRole});
+    // A hunk hidden with its file hands the focus to the file.
+    if (collapsed && m_focus.file == file)
+        setFocus({file});
+    else
+        emit focusChanged();
+}
+
+// The keyboard ---------------------------------------------------------------------------------
+
+void SplitSheetModel::setFocus(const RowRef& focus) {
+    m_focus = {focus.file, focus.hunk};
+    emit focusChanged();
+}
+
+void SplitSheetModel::focusRow(int row) {
+    if (row < 0 || row >= rowCount())
+        return;
+    const RowRef at = rowAt(row);
+    if (!m_files[at.file].binary)
+        setFocus(at);
+}
+
+void SplitSheetModel::moveFocus(int delta) {
+    int row = focusedRow();
+    // Binary files and the lines of hunks are stepped over.
+    for (row += delta; row >= 0 && row < rowCount(); row += delta) {
+        const RowRef at = rowAt(row);
+        if (at.line < 0 && !m_files[at.file].binary) {
+            setFocus(at);
+            return;
+        }
+    }
+}
+
+void SplitSheetModel::assignFocused(int bucketIndex) {
+    if (m_focus.hunk >= 0)
+        assign(m_focus.hunk, bucketIndex);
+    else
+        assignFile(m_focus.file, bucketIndex);
+}
+
+void SplitSheetModel::expandFocused(bool expanded) {
+    setCollapsed(m_focus.file, !expanded);
+}
+
+bool SplitSheetModel::handleKey(int key, const QString& text, int modifiers) {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || rowCount() == 0)
+        return false;
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        moveFocus(key == Qt::Key_Up ? -1 : 1);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        expandFocused(key == Qt::Key_Right);
+        return true;
+    default:
+        break;
+    }
+    if (text.size() != 1 || !text[0].isDigit())
+        return false;
+    // 1 is the first bucket; a number past the last one does nothing.
+    assignFocused(text[0].digitValue() - 1);
+    return true;
 }

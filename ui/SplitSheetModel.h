@@ -39,19 +39,31 @@ private:
     friend class SplitSheetModel;
 };
 
-// The hunks column: one row per hunk, and one per binary file, in the diff's file order.
+// The hunks column, to be read as a diff: per file a header row (a binary file has only that),
+// then per hunk its "@@ " row and one row per line of it. A collapsed file shows its header
+// alone. Rows are found from the files' and hunks' offsets, never stored one by one, so a
+// commit of tens of thousands of hunks opens at once.
 class SplitHunkListModel : public SplitSheetListModel {
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
     enum Role {
-        FilePathRole = Qt::UserRole + 1,
-        HunkHeaderRole, // the "@@ " line, cut short for one line
-        AddedCountRole,
+        RowKindRole = Qt::UserRole + 1, // a SplitSheetModel::RowKind
+        FilePathRole,
+        FileIndexRole,
+        HunkIndexRole,  // -1 on a file's row
+        HunkHeaderRole, // the "@@ " line
+        AddedCountRole, // of the hunk, or of the whole file on its row
         RemovedCountRole,
-        BucketIndexRole, // position of the hunk's bucket, -1 while unassigned
-        IsBinaryRole,
+        // On a hunk's rows (its "@@ " row and its lines) its bucket position, -1 while
+        // unassigned; on a file's row the bucket all its hunks share, -1 when none is
+        // assigned, -2 when they differ.
+        BucketIndexRole,
+        HunkCountRole, // of the file
+        CollapsedRole,
+        LineTextRole,
+        LineKindRole, // a DiffLineModel::LineKind
     };
     Q_ENUM(Role)
 
@@ -61,6 +73,7 @@ public:
 private:
     int count() const override;
     QVariant dataAt(int row, int role) const override;
+    QVariant valueAt(int row, int role) const;
 };
 
 // The buckets column: one card per bucket, in commit order.
@@ -120,6 +133,7 @@ class SplitSheetModel : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY loadStateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadStateChanged)
     Q_PROPERTY(int hunkTotal READ hunkTotal NOTIFY loadStateChanged)
+    Q_PROPERTY(int focusedRow READ focusedRow NOTIFY focusChanged)
     Q_PROPERTY(SplitHunkListModel* hunks READ hunkModel CONSTANT)
     Q_PROPERTY(SplitBucketListModel* buckets READ bucketModel CONSTANT)
     Q_PROPERTY(int bucketCount READ bucketCount NOTIFY bucketCountChanged)
@@ -134,6 +148,9 @@ class SplitSheetModel : public QObject {
 public:
     enum class StatusKind { Valid, Warning };
     Q_ENUM(StatusKind)
+    // What a row of the hunks column shows.
+    enum class RowKind { File, Binary, Hunk, Line };
+    Q_ENUM(RowKind)
 
     struct LineCounts {
         int added = 0;
@@ -141,20 +158,37 @@ public:
         bool operator==(const LineCounts&) const = default;
     };
 
-    // What the sheet keeps of one hunk of the diff; the body is only needed for these.
+    // What the sheet keeps of one hunk of the diff.
     struct HunkEntry {
         QString id;
         QString header;
+        QString body;
         int added = 0;
         int removed = 0;
+        int file = 0;
+        int firstLine = 0; // in lineStarts
+        int lineCount = 0;
+        int rowInFile = 0; // of its "@@ " row, below the file's row
         bool operator==(const HunkEntry&) const = default;
     };
 
-    // A row of the hunks column: a hunk (by position in the diff's hunks) or a binary file.
-    struct HunkRow {
-        int hunk = -1; // -1 for a binary file
-        QString path;  // as shown
-        bool operator==(const HunkRow&) const = default;
+    // A file of the diff: its hunks, or none for a binary file.
+    struct FileEntry {
+        QString path; // as shown
+        bool binary = false;
+        int firstHunk = 0;
+        int hunkCount = 0;
+        int rows = 1; // its own row and, expanded, its hunks' rows
+        int added = 0;
+        int removed = 0;
+        bool operator==(const FileEntry&) const = default;
+    };
+
+    // What a row of the hunks column shows: a file, one of its hunks, or a line of that hunk.
+    struct RowRef {
+        int file = -1;
+        int hunk = -1; // -1: the file's row
+        int line = -1; // -1: the hunk's "@@ " row
     };
 
     explicit SplitSheetModel(QObject* parent = nullptr);
@@ -175,8 +209,16 @@ public:
     int bucketCount() const { return static_cast<int>(m_buckets.size()); }
 
     const QList<Bucket>& buckets() const { return m_buckets; }
-    const QList<HunkRow>& hunkRows() const { return m_rows; }
     const HunkEntry& hunk(int index) const { return m_hunks[index]; }
+    const FileEntry& file(int index) const { return m_files[index]; }
+    bool isCollapsed(int file) const { return m_collapsed.value(file); }
+    int rowCount() const { return m_fileFirstRows.isEmpty() ? 0 : m_fileFirstRows.last(); }
+    RowRef rowAt(int row) const;
+    // The row of a file (hunk -1) or of a hunk's "@@ " line; -1 inside a collapsed file.
+    Q_INVOKABLE int rowOf(int file, int hunk) const;
+    QStringView lineOf(int hunk, int line) const;
+    // The bucket every hunk of the file is in, -1 when none is assigned, -2 when they differ.
+    int bucketIndexOfFile(int file) const;
     // Where the hunk at `index` of the diff goes: a bucket position, or -1.
     int bucketIndexOfHunk(int index) const;
     int hunkCountOf(const QUuid& bucket) const;
@@ -195,8 +237,22 @@ public:
     Q_INVOKABLE void addBucket();
     // Removes every bucket with the id of the one at `index`; refused below three buckets.
     Q_INVOKABLE void removeBucket(int index);
-    // `hunkRow` is a row of the hunks column; `bucketIndex` -1 unassigns.
-    Q_INVOKABLE void assign(int hunkRow, int bucketIndex);
+    // `hunk` counts the diff's hunks from 0; `bucketIndex` -1 unassigns.
+    Q_INVOKABLE void assign(int hunk, int bucketIndex);
+    // Every hunk of the file at once.
+    Q_INVOKABLE void assignFile(int file, int bucketIndex);
+    Q_INVOKABLE void setCollapsed(int file, bool collapsed);
+
+    // The keyboard's place in the hunks column: a file's row or a hunk's. Up and Down step
+    // through the rows of both (not into a collapsed file), a digit assigns what is focused,
+    // Left collapses its file and Right expands it.
+    int focusedRow() const { return rowOf(m_focus.file, m_focus.hunk); }
+    Q_INVOKABLE void focusRow(int row);
+    Q_INVOKABLE void moveFocus(int delta);
+    Q_INVOKABLE void assignFocused(int bucketIndex);
+    Q_INVOKABLE void expandFocused(bool expanded);
+    // Up, Down, Left, Right and the digits, 0 for unassigned; whether the key was used.
+    Q_INVOKABLE bool handleKey(int key, const QString& text, int modifiers);
     // Subjects go to and come from the first bucket with the id, exactly as typed.
     QString subject(const QUuid& bucket) const;
     Q_INVOKABLE void setSubject(int bucketIndex, const QString& subject);
@@ -213,13 +269,15 @@ signals:
     void loadStateChanged();
     void bucketCountChanged();
     void summaryChanged();
+    void focusChanged();
 
 private:
     // What the sheet keeps of a loaded diff, or the reason there is none.
     struct LoadResult {
         std::optional<QString> error;
         QList<HunkEntry> hunks;
-        QList<HunkRow> rows;
+        QList<FileEntry> files;
+        QList<qsizetype> lineStarts;
         int distinctHunkIDs = 0; // two hunks with the same id share their assignment
     };
     struct BucketStats {
@@ -256,6 +314,9 @@ private:
     // and a commit can have tens of thousands of hunks.
     void recountBuckets();
     void refreshSummary();
+    void layOutRows();
+    void setFocus(const RowRef& focus);
+    void rowsChanged(const QList<int>& roles);
 
     QPointer<RebaseSession> m_session;
     QList<QMetaObject::Connection> m_sessionConnections;
@@ -266,8 +327,12 @@ private:
     bool m_loading = false;
     std::optional<QString> m_loadError;
     bool m_hasDiff = false;
-    QList<HunkEntry> m_hunks;            // the diff's hunks, in order
-    QList<HunkRow> m_rows;               // what the hunks column lists
+    QList<HunkEntry> m_hunks; // the diff's hunks, in order
+    QList<FileEntry> m_files;
+    QList<qsizetype> m_lineStarts; // where each hunk line starts in its hunk's body
+    QList<bool> m_collapsed;       // per file
+    QList<int> m_fileFirstRows;    // the row of each file, and the row count at the end
+    RowRef m_focus;
     QList<Bucket> m_buckets;             // their hunkIDs are read only when starting from a plan
     QHash<QString, QUuid> m_assignments; // hunk id → bucket id: the working truth
     int m_distinctHunkIDs = 0;

@@ -286,6 +286,169 @@ Item {
             tryVerify(() => inView(list, chosen), 2000, "the selection in a new view")
         }
 
+        function verbs(session) {
+            const found = []
+            for (let i = 0; i < session.plan.count; ++i)
+                found.push(session.plan.get(i).verb)
+            return found
+        }
+        function clickRow(list, index, modifiers) {
+            mouseClick(findNamed(row(list, index), "subjectLabel"), 2, 2, Qt.LeftButton, modifiers)
+        }
+        function typeText(text) {
+            for (const c of text)
+                keyClick(c)
+        }
+
+        function test_verbKeysActOnEverySelectedRow() {
+            const t = openList(fixtures.makeRepo(6))
+            const ids = planIds(t.session)
+            clickRow(t.list, 1, Qt.NoModifier)
+            keyClick(Qt.Key_Down, Qt.ShiftModifier)
+            keyClick(Qt.Key_Down, Qt.ShiftModifier)
+            compare(t.view.selection.ids, ids.slice(1, 4))
+            compare(t.session.selectedID, ids[3])
+            verify(findNamed(row(t.list, 3), "rowContent").border.width > 0) // the current row
+            keyClick("d")
+            compare(verbs(t.session), ["pick", "drop", "drop", "drop", "pick"])
+
+            // Ctrl+click adds and takes out one row; Shift+click spans from the last plain click.
+            clickRow(t.list, 0, Qt.ControlModifier)
+            clickRow(t.list, 2, Qt.ControlModifier)
+            compare(t.view.selection.ids, [ids[0], ids[1], ids[3]])
+            keyClick("s")
+            compare(verbs(t.session), ["squash", "squash", "drop", "squash", "pick"])
+            clickRow(t.list, 4, Qt.NoModifier)
+            clickRow(t.list, 2, Qt.ShiftModifier)
+            compare(t.view.selection.ids, ids.slice(2, 5))
+            keyClick("f")
+            compare(verbs(t.session), ["squash", "squash", "fixup", "fixup", "fixup"])
+
+            // The verb menu of a selected row speaks for the whole selection and shows the keys.
+            const menu = openVerbMenu(t.view, t.list, 3)
+            compare(t.view.selection.ids, ids.slice(2, 5))
+            wait(100) // the entries settle after the menu opens; a click before lands elsewhere
+            compare(findNamed(menuItem(menu, "verbItem_pick"), "shortcutLabel").text, "P")
+            compare(findNamed(menuItem(menu, "verbItem_edit"), "shortcutLabel").text, "E")
+            mouseClick(menuItem(menu, "verbItem_pick"))
+            compare(verbs(t.session), ["squash", "squash", "pick", "pick", "pick"])
+            // A plain Up leaves one row selected; Ctrl, Alt and Shift chords give no verb.
+            keyClick(Qt.Key_Up)
+            compare(t.view.selection.ids, [ids[2]])
+            keyClick("d", Qt.ControlModifier)
+            keyClick("D", Qt.ShiftModifier)
+            compare(verbs(t.session), ["squash", "squash", "pick", "pick", "pick"])
+        }
+
+        function test_rewordAndEditTakeTheCurrentRowAlone() {
+            const t = openList(fixtures.makeMixedRepo())
+            const ids = planIds(t.session)
+            tryVerify(() => t.session.plan.get(0).hunkCount >= 0, 5000)
+            // "Spell out two numbers" (three hunks), "Add a logo", "Add a readme", "One more note".
+            clickRow(t.list, 2, Qt.NoModifier)
+            keyClick(Qt.Key_Up, Qt.ShiftModifier)
+            keyClick(Qt.Key_Up, Qt.ShiftModifier)
+            compare(t.view.selection.count, 3)
+            keyClick("r")
+            compare(verbs(t.session), ["reword", "pick", "pick", "pick"])
+            compare(t.session.rewordSheetCommitID, ids[0])
+            compare(t.view.selection.ids, [ids[0]])
+            t.session.cancelReword() // no message written: back to pick
+
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            keyClick("e") // "Add a readme" has one hunk: nothing to split
+            compare(verbs(t.session), ["pick", "pick", "pick", "pick"])
+            compare(t.session.splitSheetCommitID, "")
+            keyClick(Qt.Key_Up, Qt.ShiftModifier)
+            keyClick(Qt.Key_Up, Qt.ShiftModifier) // the current row is "Spell out two numbers"
+            keyClick("e")
+            compare(verbs(t.session), ["edit", "pick", "pick", "pick"])
+            compare(t.session.splitSheetCommitID, ids[0])
+            compare(t.view.selection.ids, [ids[0]])
+        }
+
+        function test_altArrowsMoveTheSelectedRowsTogether() {
+            const t = openList(fixtures.makeRepo(6))
+            const ids = planIds(t.session)
+            clickRow(t.list, 1, Qt.NoModifier)
+            clickRow(t.list, 3, Qt.ControlModifier)
+            keyClick(Qt.Key_Down, Qt.AltModifier)
+            compare(planIds(t.session), [ids[0], ids[2], ids[1], ids[4], ids[3]])
+            // The last row can go no lower, so nothing moves.
+            keyClick(Qt.Key_Down, Qt.AltModifier)
+            compare(planIds(t.session), [ids[0], ids[2], ids[1], ids[4], ids[3]])
+            keyClick(Qt.Key_Up, Qt.AltModifier)
+            compare(planIds(t.session), ids)
+            compare(t.view.selection.ids, [ids[1], ids[3]])
+        }
+
+        function test_keysOverlay() {
+            const t = openList(fixtures.makeRepo(3))
+            clickRow(t.list, 0, Qt.NoModifier)
+            const overlay = findNamed(t.view, "keysOverlay")
+            keyClick("?", Qt.ShiftModifier)
+            tryVerify(() => overlay.opened)
+            keyClick("?", Qt.ShiftModifier)
+            tryVerify(() => !overlay.visible)
+            verify(t.list.activeFocus)
+            keyClick("?", Qt.ShiftModifier)
+            tryVerify(() => overlay.opened)
+            keyClick("d") // the list does not hear keys while it is open
+            compare(verbs(t.session), ["pick", "pick"])
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !overlay.visible)
+            verify(t.list.activeFocus)
+        }
+
+        function test_filterHidesRowsButLeavesThePlan() {
+            const t = openList(fixtures.makeMixedRepo())
+            const ids = planIds(t.session)
+            const field = findNamed(t.view, "filterField")
+            clickRow(t.list, 0, Qt.NoModifier)
+            keyClick(Qt.Key_End, Qt.ShiftModifier)
+            compare(t.view.selection.count, 4)
+
+            keyClick("f", Qt.ControlModifier)
+            verify(field.activeFocus)
+            typeText("ADD A")
+            compare(t.list.count, 2)
+            compare(findNamed(t.view, "depthLabel").text, "2 of 4 match")
+            compare(planIds(t.session), ids)
+            // Hidden rows leave the selection, so a verb reaches only what is shown.
+            compare(t.view.selection.ids, [ids[1], ids[2]])
+            keyClick(Qt.Key_Down)
+            verify(t.list.activeFocus)
+            keyClick("d")
+            compare(verbs(t.session), ["pick", "drop", "drop", "pick"])
+            // Nothing moves while rows are hidden: no grip, no Alt+arrows.
+            verify(!row(t.list, 0).movable)
+            keyClick(Qt.Key_Down, Qt.AltModifier)
+            compare(planIds(t.session), ids)
+
+            // A hash prefix, an author, and words that must all match.
+            field.text = ids[3].substring(0, 8)
+            compare(t.list.count, 1)
+            compare(findNamed(row(t.list, 0), "subjectLabel").text, "One more note")
+            field.text = t.session.plan.get(0).author
+            compare(t.list.count, 4)
+            field.text = "note more"
+            compare(t.list.count, 1)
+            field.text = "nothing like this"
+            compare(t.list.count, 0)
+            compare(findNamed(t.view, "depthLabel").text, "0 of 4 match")
+
+            // Escape in the field empties it and gives the keys back to the list.
+            field.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            compare(field.text, "")
+            verify(!field.visible)
+            verify(t.list.activeFocus)
+            compare(t.list.count, 4)
+            compare(findNamed(t.view, "depthLabel").text, "4 commits")
+            verify(row(t.list, 0).movable)
+        }
+
         function test_useAsBaseIsOffOnTheLastRow() {
             const t = openList(fixtures.makeRepo(5))
             const context = findNamed(t.view, "rowContextMenu")

@@ -1,4 +1,5 @@
 #include "CommitListLogic.h"
+#include "PlanFilterModel.h"
 #include "TestEnvironment.h"
 
 #include <QGuiApplication>
@@ -278,6 +279,51 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, selected);
         QCOMPARE(logic.rowForKey(key, row, count, 10), selected);
+    }
+
+    void verbKeys_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("verb");
+        for (const QString& verb : logic.verbs()) {
+            QTest::newRow(qPrintable(verb)) << verb.left(1) << int(Qt::NoModifier) << verb;
+            QCOMPARE(logic.verbKey(verb), verb.left(1).toUpper());
+        }
+        QTest::newRow("capital letter") << "D" << int(Qt::ShiftModifier) << "";
+        QTest::newRow("Ctrl chord") << "d" << int(Qt::ControlModifier) << "";
+        QTest::newRow("Alt chord") << "p" << int(Qt::AltModifier) << "";
+        QTest::newRow("keypad keeps the text") << "s" << int(Qt::KeypadModifier) << "squash";
+        QTest::newRow("another letter") << "x" << int(Qt::NoModifier) << "";
+        QTest::newRow("no text") << "" << int(Qt::NoModifier) << "";
+        QTest::newRow("a word") << "pick" << int(Qt::NoModifier) << "";
+    }
+    void verbKeys() {
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        QFETCH(QString, verb);
+        QCOMPARE(logic.verbForKey(text, modifiers), verb);
+    }
+
+    // What the filter field matches: every word somewhere, a hash only from its start.
+    void filterMatches_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("subject, any case") << "PARSER" << true;
+        QTest::newRow("the commit's own subject under a new message") << "typo" << true;
+        QTest::newRow("author") << "ada" << true;
+        QTest::newRow("hash prefix") << "3FA2" << true;
+        QTest::newRow("inside the hash") << "a2b" << false;
+        QTest::newRow("words in any order and field") << "lovelace  parser 3fa" << true;
+        QTest::newRow("one word missing") << "parser lexer" << false;
+    }
+    void filterMatches() {
+        QFETCH(QString, filter);
+        QFETCH(bool, matches);
+        const QStringList terms = filter.simplified().split(QLatin1Char(' '));
+        QCOMPARE(PlanFilterModel::matches(
+                     terms, QStringLiteral("Speed up the parser"), QStringLiteral("Fix a typo"),
+                     QStringLiteral("Ada Lovelace"), QStringLiteral("3fa2b9c0")),
+                 matches);
     }
 
     // The views read the menu entries as values; a registration slip would leave them empty.

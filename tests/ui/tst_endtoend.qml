@@ -195,10 +195,10 @@ Item {
             tryVerify(() => split.opened && !split.sheet.loading)
             const hunks = named(split.contentItem, "hunkList")
             const buckets = named(split.contentItem, "bucketList")
-            tryVerify(() => hunks.itemAtIndex(2) !== null && buckets.itemAtIndex(1) !== null)
+            tryVerify(() => hunks.itemAtIndex(split.sheet.rowOf(0, 2)) !== null && buckets.itemAtIndex(1) !== null)
             const bucketOf = [1, 2, 2]
             for (let i = 0; i < bucketOf.length; ++i)
-                chooseEntry(named(hunks.itemAtIndex(i), "bucketMenu"), "Bucket " + bucketOf[i])
+                chooseEntry(named(hunks.itemAtIndex(split.sheet.rowOf(0, i)), "bucketMenu"), "Bucket " + bucketOf[i])
             const messages = ["Spell out five", "Spell out the teens and twenties"]
             for (let i = 0; i < messages.length; ++i) {
                 const field = named(buckets.itemAtIndex(i), "messageField")

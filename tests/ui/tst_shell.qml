@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Tavrick.Ui
 import Tavrick.App
@@ -23,6 +24,16 @@ Item {
             property RebaseSession session
             ApplyButton { id: applyButton; session: parent.session }
             ResetButton { id: resetButton; session: parent.session }
+        }
+    }
+
+    Component {
+        id: menuComponent
+        Menu {
+            delegate: ShortcutMenuItem {}
+            Action { text: "Open Repo…"; shortcut: StandardKey.Open }
+            Action { text: "Rewrite Journal…"; shortcut: "Ctrl+Shift+J" }
+            Action { text: "About Tavrick" }
         }
     }
 
@@ -54,6 +65,17 @@ Item {
                     return child
             }
             return null
+        }
+
+        // The menus name the keys that do what their entries do.
+        function test_menusShowTheirShortcuts() {
+            const menu = createTemporaryObject(menuComponent, root)
+            menu.open()
+            tryVerify(() => menu.opened)
+            const texts = [0, 1, 2].map(i => findNamed(menu.itemAt(i), "shortcutLabel"))
+            compare(texts.map(label => label.text), ["Ctrl+O", "Ctrl+Shift+J", ""])
+            verify(!texts[2].visible)
+            menu.close()
         }
 
         function test_emptyStateAndTabs() {

@@ -61,26 +61,39 @@ Item {
                 keyClick(c)
         }
 
+        function hunkRow(s, hunk) {
+            return item(s.sheet, "hunkList", s.sheet.sheet.rowOf(0, hunk))
+        }
+
         function test_assignTypeAndSaveFromTheKeyboard() {
             const s = openSheet()
             const status = named(s.sheet.contentItem, "splitStatus")
+            const list = named(s.sheet.contentItem, "hunkList")
             compare(status.text, "3 hunks unassigned")
             verify(!named(s.sheet.contentItem, "splitSave").enabled)
 
-            const menus = [0, 1, 2].map(i => named(item(s.sheet, "hunkList", i), "bucketMenu"))
+            // The hunks have the keys at once, the first one focused; its lines are on show.
+            tryVerify(() => list.activeFocus)
+            verify(named(hunkRow(s, 0), "hunkHead").border.width > 0)
+            const menus = [0, 1, 2].map(i => named(hunkRow(s, i), "bucketMenu"))
             compare(menus[0].currentText, "Unassigned")
             compare(menus[0].Accessible.name, "Bucket")
-            menus[0].forceActiveFocus()
-            keyClick(Qt.Key_Down)
+            const line = offset => named(item(s.sheet, "hunkList", s.sheet.sheet.rowOf(0, 0) + offset), "hunkLine")
+            compare(line(4).text, "-5")
+            compare(String(line(4).color), String(Theme.removedLine))
+            compare(line(5).text, "+five")
+            compare(String(line(5).color), String(Theme.addedLine))
+            compare(line(1).text, " 2")
+            compare(String(line(1).color), String(Theme.primary))
+
+            keyClick("1")
             compare(menus[0].currentText, "Bucket 1")
-            keyClick(Qt.Key_Tab)
-            verify(menus[1].activeFocus)
             keyClick(Qt.Key_Down)
-            keyClick(Qt.Key_Down)
+            keyClick("2")
             compare(menus[1].currentText, "Bucket 2")
             compare(status.text, "1 hunk unassigned")
-            keyClick(Qt.Key_Tab)
             keyClick(Qt.Key_Down)
+            keyClick("2")
             compare(status.text, "2 buckets need a message")
 
             // A new bucket shows up in every menu and leaves the choices made alone; removing
@@ -88,18 +101,33 @@ Item {
             mouseClick(named(s.sheet.contentItem, "addBucketButton"))
             compare(menus[0].count, 4)
             compare(menus[1].currentText, "Bucket 2")
-            menus[2].forceActiveFocus()
-            keyClick(Qt.Key_Down)
-            keyClick(Qt.Key_Down)
+            list.forceActiveFocus()
+            keyClick("3")
             compare(menus[2].currentText, "Bucket 3")
             mouseClick(named(item(s.sheet, "bucketList", 1), "removeBucketButton"))
             compare(menus[2].count, 3)
             compare(menus[2].currentText, "Bucket 2")
             compare(menus[1].currentText, "Unassigned")
             verify(!named(item(s.sheet, "bucketList", 1), "removeBucketButton").visible)
-            menus[1].forceActiveFocus()
-            keyClick(Qt.Key_Down)
+            list.forceActiveFocus()
+            keyClick(Qt.Key_Up)
+            keyClick("2")
             compare(status.text, "2 buckets need a message")
+
+            // The file's row takes a bucket for all its hunks, and folds them away.
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up)
+            const fileMenu = named(item(s.sheet, "hunkList", 0), "fileBucketMenu")
+            compare(fileMenu.displayText, "Mixed")
+            keyClick("1")
+            compare(fileMenu.displayText, "Bucket 1")
+            compare(status.text, "1 bucket empty")
+            keyClick(Qt.Key_Left)
+            compare(list.count, 1)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            keyClick("2")
 
             mouseClick(named(item(s.sheet, "bucketList", 0), "messageField"))
             typeText("Five")
@@ -121,6 +149,15 @@ Item {
             compare(saved.verb, "edit")
         }
 
+        // The sheet takes the window's room as the window grows.
+        function test_growsWithTheWindow() {
+            const s = openSheet()
+            const overlay = s.sheet.parent
+            verify(s.sheet.width > 720, s.sheet.width)
+            compare(s.sheet.width, overlay.width - 2 * s.sheet.margins - 80)
+            compare(s.sheet.height, overlay.height - 2 * s.sheet.margins - 60)
+        }
+
         function test_escapeClosesAnOpenMenuThenCancels() {
             const s = openSheet()
             keyClick(Qt.Key_Escape) // straight after opening, whatever has the focus
@@ -130,7 +167,7 @@ Item {
             s.session.openSplitSheet(id)
             tryVerify(() => s.sheet.opened && !s.sheet.sheet.loading)
 
-            const menu = named(item(s.sheet, "hunkList", 0), "bucketMenu")
+            const menu = named(hunkRow(s, 0), "bucketMenu")
             menu.forceActiveFocus()
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Space)

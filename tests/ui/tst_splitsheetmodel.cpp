@@ -1,3 +1,4 @@
+#include "DiffLineModel.h"
 #include "GitRepoFixture.h"
 #include "RebaseSession.h"
 #include "SessionWaits.h"
@@ -61,10 +62,13 @@ QStringList choicesOf(SplitSheetModel& sheet) {
     return choices;
 }
 
+// Each hunk's bucket as its "@@ " row shows it.
 QList<int> assignmentsOf(SplitSheetModel& sheet) {
     QList<int> buckets;
-    for (int row = 0; row < sheet.hunkModel()->rowCount(); ++row)
+    for (int hunk = 0; hunk < sheet.hunkTotal(); ++hunk) {
+        const int row = sheet.rowOf(sheet.hunk(hunk).file, hunk);
         buckets.append(hunkData(sheet, row, SplitHunkListModel::BucketIndexRole).toInt());
+    }
     return buckets;
 }
 
@@ -126,11 +130,11 @@ private slots:
         QCOMPARE(assignmentsOf(h.sheet), (QList<int>{-1, -1, -1}));
         QCOMPARE(hunkData(h.sheet, 0, SplitHunkListModel::FilePathRole),
                  QStringLiteral("notes.txt"));
-        QVERIFY(hunkData(h.sheet, 1, SplitHunkListModel::HunkHeaderRole)
+        QVERIFY(hunkData(h.sheet, h.sheet.rowOf(0, 1), SplitHunkListModel::HunkHeaderRole)
                     .toString()
                     .startsWith(QLatin1String("@@ -12,7 +12,8 @@")));
-        QCOMPARE(hunkData(h.sheet, 2, SplitHunkListModel::AddedCountRole), 3);
-        QCOMPARE(hunkData(h.sheet, 2, SplitHunkListModel::RemovedCountRole), 1);
+        QCOMPARE(hunkData(h.sheet, h.sheet.rowOf(0, 2), SplitHunkListModel::AddedCountRole), 3);
+        QCOMPARE(hunkData(h.sheet, h.sheet.rowOf(0, 2), SplitHunkListModel::RemovedCountRole), 1);
         QCOMPARE(removableOf(h.sheet), (QList<bool>{false, false}));
         QCOMPARE(bucketData(h.sheet, 1, SplitBucketListModel::SubjectRole), QString());
 
@@ -170,6 +174,88 @@ private slots:
         expect(QStringLiteral("All hunks assigned"));
         h.sheet.assign(2, -1);
         expect(QStringLiteral("1 hunk unassigned"));
+    }
+
+    // The hunks column reads as a diff, folds per file, and takes its assignments from keys.
+    void readableRowsFoldAndTakeKeys() {
+        GitRepoFixture repo;
+        const QString id = threeHunkCommit(repo);
+        Harness h(repo);
+        QVERIFY(h.open(id));
+        using Kind = SplitSheetModel::RowKind;
+        const auto data = [&h](int row, SplitHunkListModel::Role role) {
+            return hunkData(h.sheet, row, role);
+        };
+
+        // The file, then the first hunk's "@@ " row and its lines, coloured by their first
+        // character: "-3", "+three" between the context lines 1, 2 and 4, 5, 6.
+        QCOMPARE(data(0, SplitHunkListModel::RowKindRole), int(Kind::File));
+        QCOMPARE(data(0, SplitHunkListModel::HunkCountRole), 3);
+        QCOMPARE(data(1, SplitHunkListModel::RowKindRole), int(Kind::Hunk));
+        QStringList lines;
+        QList<int> kinds;
+        for (int row = 2; row < h.sheet.rowOf(0, 1); ++row) {
+            QCOMPARE(data(row, SplitHunkListModel::RowKindRole), int(Kind::Line));
+            QCOMPARE(data(row, SplitHunkListModel::HunkIndexRole), 0);
+            lines.append(data(row, SplitHunkListModel::LineTextRole).toString());
+            kinds.append(data(row, SplitHunkListModel::LineKindRole).toInt());
+        }
+        QCOMPARE(lines, (QStringList{" 1", " 2", "-3", "+three", " 4", " 5", " 6"}));
+        QCOMPARE(kinds,
+                 (QList<int>{DiffLineModel::Plain, DiffLineModel::Plain, DiffLineModel::Removed,
+                             DiffLineModel::Added, DiffLineModel::Plain, DiffLineModel::Plain,
+                             DiffLineModel::Plain}));
+        const int rows = h.sheet.hunkModel()->rowCount();
+
+        // The first hunk has the keys; digits assign, 0 unassigns, numbers past the buckets
+        // and chords do nothing.
+        const auto press = [&h](int key, const QString& text = {}, int modifiers = 0) {
+            return h.sheet.handleKey(key, text, modifiers);
+        };
+        QCOMPARE(h.sheet.focusedRow(), 1);
+        QVERIFY(press(Qt::Key_2, QStringLiteral("2")));
+        QVERIFY(press(Qt::Key_9, QStringLiteral("9")));
+        QVERIFY(!press(Qt::Key_1, QStringLiteral("1"), Qt::ControlModifier));
+        QVERIFY(!press(Qt::Key_A, QStringLiteral("a")));
+        QCOMPARE(assignmentsOf(h.sheet), (QList<int>{1, -1, -1}));
+        QCOMPARE(data(2, SplitHunkListModel::BucketIndexRole), 1); // its lines show it too
+        QVERIFY(press(Qt::Key_Down));
+        QVERIFY(press(Qt::Key_Down));
+        QVERIFY(press(Qt::Key_Down)); // the last hunk: no further
+        QCOMPARE(h.sheet.focusedRow(), h.sheet.rowOf(0, 2));
+        press(Qt::Key_1, QStringLiteral("1"));
+        QCOMPARE(assignmentsOf(h.sheet), (QList<int>{1, -1, 0}));
+
+        // On the file's row a digit takes the whole file; mixed buckets show as -2.
+        for (int i = 0; i < 3; ++i)
+            press(Qt::Key_Up);
+        QCOMPARE(h.sheet.focusedRow(), 0);
+        QCOMPARE(data(0, SplitHunkListModel::BucketIndexRole), -2);
+        press(Qt::Key_1, QStringLiteral("1"));
+        QCOMPARE(assignmentsOf(h.sheet), (QList<int>{0, 0, 0}));
+        QCOMPARE(data(0, SplitHunkListModel::BucketIndexRole), 0);
+        press(Qt::Key_0, QStringLiteral("0"));
+        QCOMPARE(assignmentsOf(h.sheet), (QList<int>{-1, -1, -1}));
+        QCOMPARE(data(0, SplitHunkListModel::BucketIndexRole), -1);
+
+        // Folded, the file is one row and Down has nowhere to go; a hunk folded away hands
+        // the keys to its file.
+        press(Qt::Key_Left);
+        QCOMPARE(h.sheet.hunkModel()->rowCount(), 1);
+        QCOMPARE(data(0, SplitHunkListModel::CollapsedRole), true);
+        press(Qt::Key_Down);
+        QCOMPARE(h.sheet.focusedRow(), 0);
+        press(Qt::Key_Right);
+        QCOMPARE(h.sheet.hunkModel()->rowCount(), rows);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(h.sheet.focusedRow(), h.sheet.rowOf(0, 1));
+        press(Qt::Key_Left);
+        QCOMPARE(h.sheet.focusedRow(), 0);
+        QCOMPARE(h.sheet.rowOf(0, 1), -1);
+        h.sheet.setCollapsed(0, false);
+        h.sheet.focusRow(h.sheet.rowOf(0, 2) + 3); // a line focuses its hunk
+        QCOMPARE(h.sheet.focusedRow(), h.sheet.rowOf(0, 2));
     }
 
     void removingRenumbersAndUnassigns() {
@@ -282,20 +368,21 @@ private slots:
         QVERIFY(h.open(id));
 
         QCOMPARE(h.sheet.hunkTotal(), 2);
-        QCOMPARE(h.sheet.hunkModel()->rowCount(), 3);
-        QCOMPARE(hunkData(h.sheet, 0, SplitHunkListModel::IsBinaryRole), true);
+        using Kind = SplitSheetModel::RowKind;
+        QCOMPARE(hunkData(h.sheet, 0, SplitHunkListModel::RowKindRole), int(Kind::Binary));
         QCOMPARE(hunkData(h.sheet, 0, SplitHunkListModel::FilePathRole),
                  QStringLiteral("logo.bin"));
         // git ends names with spaces with a tab in "+++ b/…"; the row shows the name alone.
+        QCOMPARE(hunkData(h.sheet, 1, SplitHunkListModel::RowKindRole), int(Kind::File));
         QCOMPARE(hunkData(h.sheet, 1, SplitHunkListModel::FilePathRole),
                  QStringLiteral("my notes.txt"));
-        QCOMPARE(hunkData(h.sheet, 1, SplitHunkListModel::IsBinaryRole), false);
+        QCOMPARE(hunkData(h.sheet, 1, SplitHunkListModel::HunkCountRole), 2);
         QCOMPARE(h.sheet.statusText(), QStringLiteral("2 hunks unassigned"));
 
-        h.sheet.assign(0, 0); // the binary row takes no bucket
-        QCOMPARE(hunkData(h.sheet, 0, SplitHunkListModel::BucketIndexRole), QVariant());
-        h.sheet.assign(1, 0);
-        h.sheet.assign(2, 1);
+        h.sheet.assignFile(0, 0); // the binary file has no hunks to take a bucket
+        QCOMPARE(h.sheet.statusText(), QStringLiteral("2 hunks unassigned"));
+        h.sheet.assign(0, 0);
+        h.sheet.assign(1, 1);
         h.sheet.setSubject(0, QStringLiteral("Three"));
         h.sheet.setSubject(1, QStringLiteral("Twenty-seven"));
         QVERIFY(h.sheet.isValid());

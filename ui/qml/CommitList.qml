@@ -8,15 +8,20 @@ import Tavrick.Ui
 
 // The plan of one repository, oldest commit first: a verb per row, rows dragged into a new
 // order, a row picked as the new base. From the keyboard: Up/Down, PageUp/PageDown, Home/End
-// select, Alt+Up/Alt+Down (or Ctrl) move the selected row, Space opens its verb menu, Menu or
-// Shift+F10 its context menu. The selected row stays in view whatever moves it.
+// select (with Shift, a range; Ctrl+click adds a row), Alt+Up/Alt+Down (or Ctrl) move the
+// selected rows, P R E S F D give them a verb, Space opens the verb menu, Menu or Shift+F10 the
+// context menu, Ctrl+F filters, ? shows the keys. The selected row stays in view whatever moves
+// it; while a filter hides rows, nothing moves.
 ColumnLayout {
     id: root
     property RebaseSession session
     signal openRepoRequested()
 
     readonly property bool editable: session !== null && !session.isApplying && !session.isLoading
+    readonly property bool movable: editable && !filter.active
     readonly property int rowCount: session ? session.plan.count : 0
+    readonly property alias filter: filter
+    readonly property alias selection: selection
     // Wide enough for the widest chip, so every hash starts in one column.
     readonly property real chipSlotWidth: Math.max(62, Math.ceil(Math.max(
         glyphMetrics.advanceWidth + 4 + wideVerbMetrics.advanceWidth,
@@ -24,6 +29,7 @@ ColumnLayout {
 
     spacing: 0
 
+    // Rows here are the list's: the filter's, the same as the plan's while nothing is typed.
     function rowItem(row) {
         list.positionViewAtIndex(row, ListView.Contain)
         return list.itemAtIndex(row)
@@ -38,6 +44,13 @@ ColumnLayout {
         if (item)
             contextMenu.openFor(item, 40, item.height)
     }
+    // A row acted on keeps a selection it belongs to; another row is selected alone.
+    function takeRow(row) {
+        if (selection.ids.indexOf(filter.idAt(row)) < 0)
+            selection.selectOnly(row)
+        else
+            session.selectCommit(filter.idAt(row))
+    }
     // A closing menu hands focus to the window; take it back unless something else (a sheet
     // the menu opened) has it by then.
     function reclaimFocus() {
@@ -46,7 +59,7 @@ ColumnLayout {
             list.forceActiveFocus()
     }
     function keepSelectionInView() {
-        const row = session ? session.plan.indexOf(session.selectedID) : -1
+        const row = session ? filter.rowOf(session.selectedID) : -1
         if (row >= 0 && list.height > 0)
             list.positionViewAtIndex(row, ListView.Contain)
     }
@@ -56,25 +69,58 @@ ColumnLayout {
         return item ? Math.floor(list.height / (item.height + list.spacing)) - 1 : 1
     }
     function handleKey(event) {
-        const row = session.plan.indexOf(session.selectedID)
+        const row = filter.rowOf(session.selectedID)
         const vertical = event.key === Qt.Key_Up || event.key === Qt.Key_Down
         const delta = event.key === Qt.Key_Up ? -1 : 1
-        const next = CommitListLogic.rowForKey(event.key, row, rowCount, pageRows(row))
+        const next = CommitListLogic.rowForKey(event.key, row, filter.count, pageRows(row))
+        const verb = CommitListLogic.verbForKey(event.text, event.modifiers)
         if (vertical && (event.modifiers & (Qt.AltModifier | Qt.ControlModifier))) {
-            const destination = CommitListLogic.moveDestination(row, delta, rowCount)
-            if (destination >= 0 && editable)
-                session.movePlanItems([row], destination)
+            if (root.movable)
+                selection.move(delta)
         } else if (next >= 0) {
-            session.selectCommit(session.plan.get(next).commitId)
+            if (event.modifiers & Qt.ShiftModifier)
+                selection.extendTo(next)
+            else
+                selection.selectOnly(next)
         } else if (event.key === Qt.Key_Space) {
             openVerbMenu(row)
         } else if (event.key === Qt.Key_Menu
                    || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
             openContextMenu(row)
+        } else if (verb !== "") {
+            if (root.editable)
+                selection.applyVerb(verb)
+        } else if (event.text === "?") {
+            keysOverlay.open()
+        } else if (event.key === Qt.Key_Escape && filter.active) {
+            filterBar.text = ""
         } else {
             return
         }
         event.accepted = true
+    }
+
+    PlanFilterModel {
+        id: filter
+        plan: root.session ? root.session.plan : null
+        text: filterBar.text
+    }
+    CommitSelection {
+        id: selection
+        session: root.session
+        rows: filter
+    }
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: root.rowCount > 0
+        onActivated: {
+            filterBar.shown = true
+            filterBar.focusField()
+        }
+    }
+    KeysOverlay {
+        id: keysOverlay
+        onClosed: root.reclaimFocus()
     }
 
     TextMetrics {
@@ -105,11 +151,22 @@ ColumnLayout {
     CommitListHeader {
         Layout.fillWidth: true
         session: root.session
+        matchCount: filter.active ? filter.count : -1
     }
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: 1
         color: Theme.separator
+    }
+    CommitFilterBar {
+        id: filterBar
+        Layout.fillWidth: true
+        visible: root.rowCount > 0 && (shown || filter.active)
+        onDone: {
+            shown = false
+            list.forceActiveFocus()
+        }
+        onStepIntoList: list.forceActiveFocus()
     }
 
     ColumnLayout {
@@ -173,7 +230,9 @@ ColumnLayout {
             keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
             spacing: 1
-            model: root.session ? root.session.plan : null
+            // The plan itself unless a filter hides rows: a drag moves the plan's rows, and
+            // the filter would answer a move by rebuilding every row under the pointer.
+            model: filter.active ? filter : root.session ? root.session.plan : null
             ScrollBar.vertical: ScrollBar {}
             Keys.onPressed: event => root.handleKey(event)
             // Shown again (an empty plan filled, a tab brought back): where the selection is.
@@ -182,15 +241,26 @@ ColumnLayout {
 
             delegate: CommitRow {
                 id: row
-                selected: root.session !== null && row.commitId === root.session.selectedID
+                selected: selection.ids.indexOf(row.commitId) >= 0
+                current: root.session !== null && row.commitId === root.session.selectedID
+                         && selection.count > 1
                 editable: root.editable
+                movable: root.movable
                 chipSlotWidth: root.chipSlotWidth
-                onSelectRequested: {
-                    root.session.selectCommit(row.commitId)
+                onSelectRequested: modifiers => {
+                    selection.click(row.index, modifiers)
                     list.forceActiveFocus()
                 }
-                onVerbMenuRequested: verbMenu.openFor(row)
-                onContextMenuRequested: (x, y) => contextMenu.openFor(row, x, y)
+                onVerbMenuRequested: {
+                    root.takeRow(row.index)
+                    list.forceActiveFocus()
+                    verbMenu.openFor(row)
+                }
+                onContextMenuRequested: (x, y) => {
+                    root.takeRow(row.index)
+                    list.forceActiveFocus()
+                    contextMenu.openFor(row, x, y)
+                }
                 onDropped: fromRow => root.session.plan.moveRow(fromRow, row.index)
                 forecastMark: root.session ? root.session.preview.marks[row.commitId] ?? null : null
                 forecastStale: root.session !== null && root.session.preview.checking
@@ -207,6 +277,10 @@ ColumnLayout {
         target: root.session
         function onSelectedIDChanged() { Qt.callLater(root.keepSelectionInView) }
         function onLoadFinished() { Qt.callLater(root.keepSelectionInView) }
+    }
+    Connections {
+        target: filter
+        function onCountChanged() { Qt.callLater(root.keepSelectionInView) }
     }
     Connections {
         target: root.session ? root.session.plan : null
@@ -237,7 +311,9 @@ ColumnLayout {
                 objectName: "verbItem_" + modelData
                 choice: CommitListLogic.verbChoice(modelData, Theme.verbGlyphs[modelData], verbMenu.verb,
                                                    verbMenu.row ? verbMenu.row.hunkCount : -1)
-                onTriggered: root.session.setVerb(verbMenu.row.commitId, modelData)
+                shortcutText: CommitListLogic.verbKey(modelData)
+                // On every selected row, as the key does.
+                onTriggered: selection.applyVerb(modelData)
             }
             onObjectAdded: (index, object) => verbMenu.insertItem(index, object)
             onObjectRemoved: (index, object) => verbMenu.removeItem(object)
@@ -272,7 +348,8 @@ ColumnLayout {
 
         CommitMenuItem {
             objectName: "useAsBaseItem"
-            choice: CommitListLogic.baseChoice(contextMenu.row ? contextMenu.row.index : -1, root.rowCount)
+            choice: CommitListLogic.baseChoice(contextMenu.row ? root.session.plan.indexOf(contextMenu.row.commitId) : -1,
+                                               root.rowCount)
             enabled: choice.enabled && root.editable
             onTriggered: root.session.setCustomBase(contextMenu.row.commitId)
         }

@@ -12,6 +12,8 @@ Item {
     readonly property int count: session ? session.plan.count : 0
     readonly property int total: session ? session.totalNonMergeCount : 0
     readonly property string customBase: session ? session.customBase : ""
+    // How many rows a filter lets through; -1 without one.
+    property int matchCount: -1
 
     implicitHeight: row.implicitHeight + 16
 
@@ -82,7 +84,8 @@ Item {
                 spacing: 4
                 Label {
                     objectName: "depthLabel"
-                    text: CommitListLogic.countLabel(root.count, root.total, root.customBase)
+                    text: root.matchCount >= 0 ? CommitListLogic.matchLabel(root.matchCount, root.count)
+                                               : CommitListLogic.countLabel(root.count, root.total, root.customBase)
                     font.pixelSize: Theme.captionSize
                     color: Theme.secondary
                 }

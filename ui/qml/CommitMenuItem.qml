@@ -8,6 +8,8 @@ import QtQuick.Layouts
 MenuItem {
     id: control
     property var choice: ({ text: "", symbol: "", checked: false, enabled: true })
+    // The key that does the same from the list, shown at the end of the entry.
+    property string shortcutText: ""
     readonly property color textColor: highlighted ? palette.highlightedText : palette.windowText
 
     text: choice.text
@@ -29,6 +31,15 @@ MenuItem {
             font: control.font
             elide: Text.ElideRight
             color: control.textColor
+        }
+        Label {
+            objectName: "shortcutLabel"
+            visible: text !== ""
+            Layout.leftMargin: 12
+            text: control.shortcutText
+            font: control.font
+            color: control.textColor
+            opacity: 0.6
         }
     }
 }

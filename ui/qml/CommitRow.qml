@@ -25,14 +25,17 @@ Item {
     required property var bucketSubjects
 
     property bool selected: false
+    // The selected row whose diff is shown, marked while several are selected.
+    property bool current: false
     property bool editable: true
     property var forecastMark: null
     property bool forecastStale: false
+    property bool movable: editable
     property real chipSlotWidth: 62
     readonly property Item chip: verbChip
     readonly property bool dragging: dragHandler.active
 
-    signal selectRequested()
+    signal selectRequested(int modifiers)
     signal verbMenuRequested()
     signal contextMenuRequested(real x, real y)
     signal dropped(int fromRow)
@@ -61,6 +64,8 @@ Item {
         radius: 5
         color: root.selected ? Theme.accent
                              : root.verb === "drop" ? Theme.dropRowBackground : "transparent"
+        border.width: root.current ? 2 : 0
+        border.color: Qt.lighter(Theme.accent, 1.5)
 
         Drag.active: dragHandler.active
         Drag.source: root
@@ -88,15 +93,22 @@ Item {
             }
         }
 
+        // One handler per modifier: a tap does not say which were held.
         TapHandler {
-            onTapped: root.selectRequested()
+            acceptedModifiers: Qt.NoModifier
+            onTapped: root.selectRequested(Qt.NoModifier)
+        }
+        TapHandler {
+            acceptedModifiers: Qt.ShiftModifier
+            onTapped: root.selectRequested(Qt.ShiftModifier)
+        }
+        TapHandler {
+            acceptedModifiers: Qt.ControlModifier
+            onTapped: root.selectRequested(Qt.ControlModifier)
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: eventPoint => {
-                root.selectRequested()
-                root.contextMenuRequested(eventPoint.position.x, eventPoint.position.y)
-            }
+            onTapped: eventPoint => root.contextMenuRequested(eventPoint.position.x, eventPoint.position.y)
         }
 
         ColumnLayout {
@@ -127,13 +139,13 @@ Item {
                         color: root.tertiaryText
                     }
                     HoverHandler {
-                        enabled: root.editable
+                        enabled: root.movable
                         cursorShape: Qt.OpenHandCursor
                     }
                     DragHandler {
                         id: dragHandler
                         target: content
-                        enabled: root.editable
+                        enabled: root.movable
                         xAxis.enabled: false
                         cursorShape: Qt.ClosedHandCursor
                         // The list would otherwise take the gesture over as a flick.
@@ -219,10 +231,7 @@ Item {
                             border.width: verbChip.visualFocus || verbChip.hovered ? 1 : 0
                             border.color: Qt.alpha("white", 0.6)
                         }
-                        onClicked: {
-                            root.selectRequested()
-                            root.verbMenuRequested()
-                        }
+                        onClicked: root.verbMenuRequested()
                     }
                 }
 

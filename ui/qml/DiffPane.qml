@@ -266,14 +266,10 @@ Rectangle {
                         tabStopDistance: lines.tabColumns * list.columnWidth
                         selectionColor: Theme.accent
                         selectedTextColor: Theme.palette.highlightedText
-                        color: {
-                            switch (row.lineKind) {
-                            case DiffLineModel.Header: return Theme.secondary
-                            case DiffLineModel.Added: return Theme.addedLine
-                            case DiffLineModel.Removed: return Theme.removedLine
-                            case DiffLineModel.Hunk: return Theme.hunkLine
-                            default: return Theme.primary
-                            }
+                        color: lineColor.color
+                        DiffLineColor {
+                            id: lineColor
+                            kind: row.lineKind
                         }
                     }
                 }

@@ -20,6 +20,7 @@ ApplicationWindow {
     menuBar: MenuBar {
         Menu {
             title: qsTr("&File")
+            delegate: ShortcutMenuItem {}
             Action {
                 text: "Open Repo…"
                 shortcut: StandardKey.Open
@@ -43,6 +44,7 @@ ApplicationWindow {
         }
         Menu {
             title: qsTr("&Edit")
+            delegate: ShortcutMenuItem {}
             Action {
                 // A focused text field takes Ctrl+Z for itself first, so typing is never undone
                 // by a rewrite.

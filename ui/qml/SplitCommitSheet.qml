@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -7,7 +6,10 @@ import Tavrick.Ui
 
 // Cuts one plan row into several commits: each hunk goes to a bucket, each bucket becomes a
 // commit with its own message. Shown while the session names a row to split.
-// Keys: Tab moves between the controls, Escape cancels, Return saves once the split is valid.
+// Keys: Up/Down step through the files and hunks, a digit puts the focused one in a bucket (0
+// takes it out), Left/Right fold and unfold a file; Tab moves on to the messages, Escape
+// cancels, Return saves once the split is valid. (Components are not bound: the rows' Loader
+// builds them for the delegate they sit in.)
 SheetPopup {
     id: root
 
@@ -16,9 +18,11 @@ SheetPopup {
 
     objectName: "splitSheet"
     visible: sheetModel.active
-    width: 720
-    height: Math.max(Math.min(820, implicitHeight, parent ? parent.height - 2 * margins : 820),
-                     Math.min(540, parent ? parent.height - 2 * margins : 540))
+    // As large as the window allows, less a margin: the hunks are read here.
+    readonly property real roomWidth: parent ? parent.width - 2 * margins : 720
+    readonly property real roomHeight: parent ? parent.height - 2 * margins : 820
+    width: Math.max(Math.min(720, roomWidth), roomWidth - 80)
+    height: Math.max(Math.min(540, roomHeight), roomHeight - 60)
     padding: 20
 
     SplitSheetModel {
@@ -46,6 +50,25 @@ SheetPopup {
             font.family: Theme.monoFamily
             font.pixelSize: Theme.caption2Size
             font.bold: true
+        }
+    }
+
+    // The bucket of a hunk, or of a whole file ("Mixed" while its hunks differ). It leaves the
+    // keyboard with the hunks list, where the digits do the same.
+    component BucketMenu: ComboBox {
+        id: bucketMenu
+        property int choice: -1
+        signal chosen(int bucket)
+        model: sheetModel.bucketChoices
+        textRole: "display"
+        currentIndex: choice >= -1 ? choice + 1 : -1
+        displayText: choice === -2 ? "Mixed" : currentText
+        implicitContentWidthPolicy: ComboBox.WidestText
+        font.pixelSize: Theme.captionSize
+        focusPolicy: Qt.NoFocus
+        onActivated: index => {
+            bucketMenu.chosen(index - 1)
+            hunkList.forceActiveFocus()
         }
     }
 
@@ -209,7 +232,7 @@ SheetPopup {
                     SheetBox {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        implicitHeight: hunkList.contentHeight + hunkList.topMargin + hunkList.bottomMargin + 2
+                        implicitHeight: 360
 
                         ListView {
                             id: hunkList
@@ -219,108 +242,238 @@ SheetPopup {
                             clip: true
                             topMargin: 4
                             bottomMargin: 4
+                            focus: true
+                            activeFocusOnTab: true
+                            keyNavigationEnabled: false
                             boundsBehavior: Flickable.StopAtBounds
                             model: sheetModel.hunks
+                            readonly property real lineHeight: Math.ceil(lineMetrics.height)
+                            readonly property real scrollBarWidth: ScrollBar.vertical.policy === ScrollBar.AlwaysOn
+                                                                   ? ScrollBar.vertical.width : 0
                             ScrollBar.vertical: ScrollBar {
                                 // Judged on the content alone: the size passes through 0 while the form is
                                 // laid out, which would flash the bar.
                                 policy: hunkList.visible && hunkList.contentHeight + hunkList.topMargin + hunkList.bottomMargin
                                         > hunkList.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                                minimumSize: Math.min(1, 32 / Math.max(height, 1))
+                            }
+                            Keys.onPressed: event => {
+                                event.accepted = sheetModel.handleKey(event.key, event.text, event.modifiers)
+                            }
+                            // Loaded, the hunks take the keys: a digit assigns at once.
+                            onVisibleChanged: if (visible) forceActiveFocus()
+                            Connections {
+                                target: sheetModel
+                                function onFocusChanged() {
+                                    if (sheetModel.focusedRow >= 0)
+                                        hunkList.positionViewAtIndex(sheetModel.focusedRow, ListView.Contain)
+                                }
+                            }
+                            FontMetrics {
+                                id: lineMetrics
+                                font.family: Theme.monoFamily
+                                font.pixelSize: Theme.captionSize
                             }
 
                             delegate: Item {
                                 id: hunkRow
                                 required property int index
+                                required property int rowKind
                                 required property string filePath
+                                required property int fileIndex
+                                required property int hunkIndex
                                 required property string hunkHeader
                                 required property int addedCount
                                 required property int removedCount
                                 required property int bucketIndex
-                                required property bool isBinary
-                                readonly property real scrollBarWidth: hunkList.ScrollBar.vertical.policy === ScrollBar.AlwaysOn
-                                                                       ? hunkList.ScrollBar.vertical.width : 0
+                                required property int fileHunkCount
+                                required property bool collapsed
+                                required property string lineText
+                                required property int lineKind
+                                readonly property bool focused: index === sheetModel.focusedRow && hunkList.activeFocus
+                                readonly property color tint: bucketIndex >= 0 ? Theme.bucketColor(bucketIndex) : "transparent"
 
-                                width: ListView.view.width
-                                implicitHeight: isBinary ? binaryLine.implicitHeight + 8
-                                                         : hunkLine.implicitHeight + 10
+                                width: ListView.view.width - hunkList.scrollBarWidth
+                                implicitHeight: rowLoader.implicitHeight
 
-                                RowLayout {
-                                    id: hunkLine
-                                    visible: !hunkRow.isBinary
-                                    anchors.left: parent.left
-                                    anchors.right: parent.right
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    anchors.leftMargin: 6
-                                    anchors.rightMargin: 6 + hunkRow.scrollBarWidth
-                                    spacing: 10
-
-                                    ColumnLayout {
-                                        Layout.fillWidth: true
-                                        spacing: 2
-
-                                        Label {
-                                            Layout.fillWidth: true
-                                            text: hunkRow.filePath
-                                            elide: Text.ElideMiddle
-                                            font.family: Theme.monoFamily
-                                            font.pixelSize: Theme.captionSize
-                                            color: Theme.secondary
-                                        }
-                                        Label {
-                                            Layout.fillWidth: true
-                                            text: hunkRow.hunkHeader
-                                            elide: Text.ElideRight
-                                            font.family: Theme.monoFamily
-                                            font.pixelSize: Theme.captionSize
-                                            color: Theme.tertiary
-                                        }
-                                        CountLabels {
-                                            added: hunkRow.addedCount
-                                            removed: hunkRow.removedCount
-                                        }
-                                    }
-                                    ComboBox {
-                                        objectName: "bucketMenu"
-                                        model: sheetModel.bucketChoices
-                                        textRole: "display"
-                                        currentIndex: hunkRow.bucketIndex + 1
-                                        implicitContentWidthPolicy: ComboBox.WidestText
-                                        font.pixelSize: Theme.calloutSize
-                                        Accessible.name: "Bucket"
-                                        onActivated: choice => sheetModel.assign(hunkRow.index, choice - 1)
+                                Loader {
+                                    id: rowLoader
+                                    width: parent.width
+                                    sourceComponent: hunkRow.rowKind === SplitSheetModel.RowKind.Line ? lineRow
+                                                   : hunkRow.rowKind === SplitSheetModel.RowKind.Hunk ? hunkHead
+                                                   : hunkRow.rowKind === SplitSheetModel.RowKind.File ? fileHead
+                                                   : binaryRow
+                                }
+                                TapHandler {
+                                    onTapped: {
+                                        sheetModel.focusRow(hunkRow.index)
+                                        hunkList.forceActiveFocus()
                                     }
                                 }
 
-                                RowLayout {
-                                    id: binaryLine
-                                    visible: hunkRow.isBinary
-                                    anchors.left: parent.left
-                                    anchors.right: parent.right
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    anchors.leftMargin: 6
-                                    anchors.rightMargin: 6 + hunkRow.scrollBarWidth
-                                    spacing: 8
-
-                                    Icon {
-                                        symbol: "doc.fill"
-                                        color: Theme.tertiary
-                                    }
-                                    ColumnLayout {
-                                        Layout.fillWidth: true
-                                        spacing: 2
-
-                                        Label {
-                                            Layout.fillWidth: true
-                                            text: hunkRow.filePath
-                                            elide: Text.ElideMiddle
-                                            font.family: Theme.monoFamily
+                                // A hunk's rows carry its bucket's colour down their left edge.
+                                Component {
+                                    id: lineRow
+                                    Item {
+                                        implicitHeight: hunkList.lineHeight
+                                        Rectangle {
+                                            x: 6
+                                            width: 3
+                                            height: parent.height
+                                            color: hunkRow.tint
                                         }
-                                        Label {
-                                            Layout.fillWidth: true
-                                            text: "Binary — can't split. Goes to bucket 1."
+                                        Text {
+                                            objectName: "hunkLine"
+                                            x: 16
+                                            width: parent.width - x - 6
+                                            height: parent.height
+                                            verticalAlignment: Text.AlignVCenter
+                                            text: hunkRow.lineText
+                                            textFormat: Text.PlainText
                                             elide: Text.ElideRight
-                                            font.pixelSize: Theme.captionSize
+                                            font: lineMetrics.font
+                                            color: lineColor.color
+                                            DiffLineColor {
+                                                id: lineColor
+                                                kind: hunkRow.lineKind
+                                            }
+                                        }
+                                    }
+                                }
+                                Component {
+                                    id: hunkHead
+                                    Rectangle {
+                                        objectName: "hunkHead"
+                                        implicitHeight: hunkHeadLine.implicitHeight + 8
+                                        color: hunkRow.focused ? Qt.alpha(Theme.accent, 0.18) : Qt.alpha(Theme.hunkLine, 0.06)
+                                        border.width: hunkRow.focused ? 1 : 0
+                                        border.color: Theme.accent
+                                        Rectangle {
+                                            x: 6
+                                            width: 3
+                                            height: parent.height
+                                            color: hunkRow.tint
+                                        }
+                                        RowLayout {
+                                            id: hunkHeadLine
+                                            anchors.left: parent.left
+                                            anchors.right: parent.right
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            anchors.leftMargin: 16
+                                            anchors.rightMargin: 6
+                                            spacing: 8
+                                            Label {
+                                                Layout.fillWidth: true
+                                                text: hunkRow.hunkHeader
+                                                elide: Text.ElideRight
+                                                textFormat: Text.PlainText
+                                                font: lineMetrics.font
+                                                color: Theme.hunkLine
+                                            }
+                                            CountLabels {
+                                                added: hunkRow.addedCount
+                                                removed: hunkRow.removedCount
+                                            }
+                                            BucketMenu {
+                                                objectName: "bucketMenu"
+                                                Accessible.name: "Bucket"
+                                                choice: hunkRow.bucketIndex
+                                                onChosen: bucket => sheetModel.assign(hunkRow.hunkIndex, bucket)
+                                            }
+                                        }
+                                    }
+                                }
+                                Component {
+                                    id: fileHead
+                                    Rectangle {
+                                        objectName: "fileHead"
+                                        implicitHeight: fileHeadLine.implicitHeight + 10
+                                        color: hunkRow.focused ? Qt.alpha(Theme.accent, 0.18) : Theme.windowBackground
+                                        border.width: hunkRow.focused ? 1 : 0
+                                        border.color: Theme.accent
+                                        RowLayout {
+                                            id: fileHeadLine
+                                            anchors.left: parent.left
+                                            anchors.right: parent.right
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            anchors.leftMargin: 4
+                                            anchors.rightMargin: 6
+                                            spacing: 6
+                                            ToolButton {
+                                                objectName: "collapseButton"
+                                                implicitWidth: 20
+                                                implicitHeight: 20
+                                                padding: 0
+                                                flat: true
+                                                focusPolicy: Qt.NoFocus
+                                                icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/"
+                                                             + (hunkRow.collapsed ? "chevron.right" : "chevron.down") + ".svg"
+                                                icon.width: 10
+                                                icon.height: 10
+                                                icon.color: Theme.secondary
+                                                Accessible.name: hunkRow.collapsed ? "Show the hunks" : "Hide the hunks"
+                                                onClicked: {
+                                                    sheetModel.setCollapsed(hunkRow.fileIndex, !hunkRow.collapsed)
+                                                    sheetModel.focusRow(sheetModel.rowOf(hunkRow.fileIndex, -1))
+                                                    hunkList.forceActiveFocus()
+                                                }
+                                            }
+                                            Label {
+                                                Layout.fillWidth: true
+                                                text: hunkRow.filePath
+                                                elide: Text.ElideMiddle
+                                                textFormat: Text.PlainText
+                                                font.family: Theme.monoFamily
+                                                font.pixelSize: Theme.calloutSize
+                                                font.bold: true
+                                            }
+                                            Label {
+                                                text: hunkRow.fileHunkCount === 1 ? "1 hunk" : hunkRow.fileHunkCount + " hunks"
+                                                font.pixelSize: Theme.captionSize
+                                                color: Theme.secondary
+                                            }
+                                            CountLabels {
+                                                added: hunkRow.addedCount
+                                                removed: hunkRow.removedCount
+                                            }
+                                            BucketMenu {
+                                                objectName: "fileBucketMenu"
+                                                Accessible.name: "Bucket for the whole file"
+                                                choice: hunkRow.bucketIndex
+                                                onChosen: bucket => sheetModel.assignFile(hunkRow.fileIndex, bucket)
+                                            }
+                                        }
+                                    }
+                                }
+                                Component {
+                                    id: binaryRow
+                                    RowLayout {
+                                        spacing: 8
+                                        Item {
+                                            implicitWidth: 2
+                                        }
+                                        Icon {
+                                            symbol: "doc.fill"
                                             color: Theme.tertiary
+                                        }
+                                        ColumnLayout {
+                                            Layout.fillWidth: true
+                                            Layout.topMargin: 4
+                                            Layout.bottomMargin: 4
+                                            spacing: 2
+                                            Label {
+                                                Layout.fillWidth: true
+                                                text: hunkRow.filePath
+                                                elide: Text.ElideMiddle
+                                                font.family: Theme.monoFamily
+                                            }
+                                            Label {
+                                                Layout.fillWidth: true
+                                                text: "Binary — can't split. Goes to bucket 1."
+                                                elide: Text.ElideRight
+                                                font.pixelSize: Theme.captionSize
+                                                color: Theme.tertiary
+                                            }
                                         }
                                     }
                                 }
@@ -331,9 +484,9 @@ SheetPopup {
 
                 // Buckets column
                 ColumnLayout {
-                    Layout.fillWidth: true
+                    Layout.fillWidth: false
                     Layout.fillHeight: true
-                    Layout.preferredWidth: 1
+                    Layout.preferredWidth: Math.max(260, form.width * 0.3)
                     spacing: 6
 
                     RowLayout {

@@ -164,6 +164,16 @@ int main(int argc, char* argv[]) {
     shoot(QStringLiteral("dark"));
     Preferences::shared().setAppearance(Preferences::SystemAppearance);
 
+    // The commit list's filter, then its keys.
+    QObject* filterField = window->findChild<QObject*>(QStringLiteral("filterField"));
+    filterField->setProperty("text", QStringLiteral("cart"));
+    shoot(QStringLiteral("filter"));
+    filterField->setProperty("text", QString());
+    QObject* keys = window->findChild<QObject*>(QStringLiteral("keysOverlay"));
+    QMetaObject::invokeMethod(keys, "open");
+    shoot(QStringLiteral("keys"));
+    QMetaObject::invokeMethod(keys, "close");
+
     // The sheets, over the shop's plain plan.
     RebaseSession& session = *workspace.activeSession();
     session.resetPlan();

@@ -1,0 +1,71 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavrick.Ui
+
+// The commit list's keys at a glance; ? or Escape closes it, as does a click outside.
+Popup {
+    id: root
+    objectName: "keysOverlay"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    padding: 18
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    background: Rectangle {
+        color: Theme.windowBackground
+        radius: 10
+        border.color: Theme.separator
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 10
+        focus: true
+        Keys.onPressed: event => {
+            if (event.text === "?") {
+                root.close()
+                event.accepted = true
+            }
+        }
+
+        Label {
+            text: "Keys"
+            font.pixelSize: Theme.title3Size
+            font.weight: Font.DemiBold
+        }
+        GridLayout {
+            columns: 2
+            columnSpacing: 18
+            rowSpacing: 6
+
+            Repeater {
+                model: CommitListLogic.keyHelp
+                delegate: Label {
+                    required property var modelData
+                    required property int index
+                    Layout.row: index
+                    Layout.column: 0
+                    text: modelData.keys
+                    font.family: Theme.monoFamily
+                    font.pixelSize: Theme.calloutSize
+                    font.bold: true
+                }
+            }
+            Repeater {
+                model: CommitListLogic.keyHelp
+                delegate: Label {
+                    required property var modelData
+                    required property int index
+                    Layout.row: index
+                    Layout.column: 1
+                    text: modelData.action
+                    font.pixelSize: Theme.calloutSize
+                    color: Theme.secondary
+                }
+            }
+        }
+    }
+}
