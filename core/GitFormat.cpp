@@ -5,10 +5,14 @@ QStringList GitFormat::command(const QString& name) {
 }
 
 QStringList GitFormat::diffOptions() {
-    return {QStringLiteral("--no-ext-diff"),       QStringLiteral("--no-textconv"),
-            QStringLiteral("--no-color"),          QStringLiteral("--src-prefix=a/"),
-            QStringLiteral("--dst-prefix=b/"),     QStringLiteral("--no-relative"),
-            QStringLiteral("--unified=3"),         QStringLiteral("--submodule=short"),
+    return {QStringLiteral("--no-ext-diff"),
+            QStringLiteral("--no-textconv"),
+            QStringLiteral("--no-color"),
+            QStringLiteral("--src-prefix=a/"),
+            QStringLiteral("--dst-prefix=b/"),
+            QStringLiteral("--no-relative"),
+            QStringLiteral("--unified=3"),
+            QStringLiteral("--submodule=short"),
             QStringLiteral("--ws-error-highlight=none")};
 }
 

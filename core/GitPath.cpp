@@ -16,7 +16,9 @@ bool isExecutableFile(const QString& path) {
 
 // The same search `which git` does, through the PATH we inherited, without starting a
 // process before every git run (it cost ~2 ms each, a sixth of opening a repository).
-QString gitOnSearchPath() { return QStandardPaths::findExecutable(QStringLiteral("git")); }
+QString gitOnSearchPath() {
+    return QStandardPaths::findExecutable(QStringLiteral("git"));
+}
 } // namespace
 
 QString GitPath::resolved() {

@@ -104,9 +104,7 @@ GitRunner::RawResult GitRunner::runRaw(const QStringList& args, const QMap<QStri
 
 GitRunner::Result GitRunner::runImpl(const QStringList& args, const QMap<QString, QString>& env,
                                      const std::optional<QString>& input) const {
-    const RawResult raw =
-        runRaw(args, env,
-               input ? std::optional<QByteArray>(GitText::encode(*input)) : std::nullopt);
-    return {GitText::decode(raw.standardOutput), GitText::decode(raw.standardError),
-            raw.exitCode};
+    const RawResult raw = runRaw(
+        args, env, input ? std::optional<QByteArray>(GitText::encode(*input)) : std::nullopt);
+    return {GitText::decode(raw.standardOutput), GitText::decode(raw.standardError), raw.exitCode};
 }

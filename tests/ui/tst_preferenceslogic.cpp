@@ -70,10 +70,14 @@ private slots:
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("forever") << 0 << "Forever" << "Forever";
-        QTest::newRow("one day") << 1 << "1 day" << "1";
-        QTest::newRow("typed with its unit") << 30 << "30 days" << " 30 days";
-        QTest::newRow("nonsense keeps everything") << 0 << "Forever" << "soon";
+        QTest::newRow("forever") << 0 << "Forever"
+                                 << "Forever";
+        QTest::newRow("one day") << 1 << "1 day"
+                                 << "1";
+        QTest::newRow("typed with its unit") << 30 << "30 days"
+                                             << " 30 days";
+        QTest::newRow("nonsense keeps everything") << 0 << "Forever"
+                                                   << "soon";
     }
     void keepBackups() {
         QFETCH(int, days);
