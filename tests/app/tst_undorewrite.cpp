@@ -94,10 +94,14 @@ private slots:
         RebaseSession session;
         session.load(repo.path());
         QTRY_COMPARE_WITH_TIMEOUT(session.plan().size(), 3, timeout);
-        for (const PlanItem& item : session.plan()) {
-            if (item.commit.subject == QLatin1String("First change"))
-                session.setVerb(item.commit.fullHash, Verb::Drop);
-        }
+        const auto first =
+            std::find_if(session.plan().cbegin(), session.plan().cend(), [](const PlanItem& item) {
+                return item.commit.subject == u"First change";
+            });
+        QVERIFY(first != session.plan().cend());
+        // A copy: changing the verb replaces the plan's rows under any reference into them.
+        const QString firstID = first->commit.fullHash;
+        session.setVerb(firstID, Verb::Drop);
         QSignalSpy finished(&session, &RebaseSession::operationFinished);
         session.apply();
         QVERIFY(finished.wait(timeout));
