@@ -63,10 +63,10 @@ Item {
             }
             return null
         }
+        // Views are built across frames: wait for the one asked for.
         function named(object, name) {
-            const found = findNamed(object, name)
-            verify(found !== null, name)
-            return found
+            tryVerify(() => findNamed(object, name) !== null, 10000, name)
+            return findNamed(object, name)
         }
         function menuItem(menu, name) {
             for (let i = 0; i < menu.count; ++i) {

@@ -81,7 +81,7 @@ Item {
         function test_emptyStateAndTabs() {
             const workspace = fixtures.newWorkspace()
             const view = createTemporaryObject(contentComponent, root, { workspace: workspace })
-            verify(findNamed(view, "emptyOpenButton") !== null)
+            tryVerify(() => findNamed(view, "emptyOpenButton") !== null) // built across frames
             verify(!tabStrip(view).visible)
 
             workspace.openRepo("file://" + fixtures.makeRepo(3))

@@ -29,6 +29,8 @@ Item {
             Layout.fillHeight: true
             // Keyed by the session, so another tab builds its view afresh.
             property RebaseSession session: root.workspace.activeSession
+            // Built across frames: a new tab never holds the window for a whole view's worth.
+            asynchronous: true
             sourceComponent: session ? repositoryComponent : emptyComponent
             onSessionChanged: {
                 sourceComponent = undefined
