@@ -135,6 +135,8 @@ Item {
             click(named(row(t, indexOf(t, originalSubject)), "verbChip"))
             const menu = named(t.frame.content, "verbMenu")
             tryVerify(() => menu.opened)
+            // The entries are made after the menu opens; a slow machine may not have them yet.
+            tryVerify(() => menuItem(menu, "verbItem_" + verb) !== null, 5000, verb)
             const choice = menuItem(menu, "verbItem_" + verb)
             verify(choice.enabled, verb)
             click(choice)
