@@ -132,9 +132,19 @@ Item {
             return t.list.itemAtIndex(index)
         }
         function chooseVerb(t, originalSubject, verb) {
-            click(named(row(t, indexOf(t, originalSubject)), "verbChip"))
+            const chip = named(row(t, indexOf(t, originalSubject)), "verbChip")
+            // The chip takes clicks only while the plan can be edited (not while a history or
+            // a step is on its way); a slow run may still be settling.
+            tryVerify(() => chip.enabled, 10000, "verb chip enabled")
             const menu = named(t.frame.content, "verbMenu")
-            tryVerify(() => menu.opened)
+            // Right after the window opens the list may still scroll the selection into view,
+            // and a click taken during that lands beside the chip: click again, as a person would.
+            for (let attempt = 0; attempt < 5 && !menu.opened; ++attempt) {
+                click(chip)
+                for (let waited = 0; waited < 2000 && !menu.opened; waited += 50)
+                    wait(50)
+            }
+            verify(menu.opened, "verb menu opened")
             // The entries are made after the menu opens; a slow machine may not have them yet.
             tryVerify(() => menuItem(menu, "verbItem_" + verb) !== null, 5000, verb)
             const choice = menuItem(menu, "verbItem_" + verb)
