@@ -2,6 +2,7 @@
 #include "GitText.h"
 #include "RebaseEngine.h"
 #include "TextTrim.h"
+#include "TodoDocument.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,18 +10,6 @@
 
 namespace {
 const QString todoPath = QStringLiteral("rebase-merge/git-rebase-todo");
-
-// git may abbreviate the verbs in its own todo list (rebase.abbreviateCommands).
-std::optional<Verb> todoVerb(QStringView word) {
-    if (word.size() == 1) {
-        static const QString letters = QStringLiteral("predsf");
-        static constexpr Verb verbs[] = {Verb::Pick, Verb::Reword, Verb::Edit,
-                                         Verb::Drop, Verb::Squash, Verb::Fixup};
-        const qsizetype index = letters.indexOf(word[0]);
-        return index < 0 ? std::nullopt : std::optional<Verb>(verbs[index]);
-    }
-    return verbFromText(word.toString());
-}
 
 // A todo line that names one commit, or none for comments and every other command
 // (exec, break, label, reset, merge, update-ref, "fixup -C", ...).
@@ -37,7 +26,7 @@ std::optional<PlanItem> parseTodoLine(QStringView rawLine) {
         ++hashStart;
     const qsizetype hashEnd = line.indexOf(u' ', hashStart);
     const QStringView hash = line.mid(hashStart, hashEnd < 0 ? -1 : hashEnd - hashStart);
-    const std::optional<Verb> verb = todoVerb(line.left(verbEnd));
+    const std::optional<Verb> verb = TodoDocument::verb(line.left(verbEnd).toUtf8());
     if (!verb || hash.isEmpty() || hash.startsWith(u'-'))
         return std::nullopt;
 
