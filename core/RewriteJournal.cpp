@@ -11,20 +11,14 @@
 
 namespace {
 const QString notePrefix = QStringLiteral("Tavrick backup of ");
-// Reads must never take the index lock: the user's own git may be running.
-const QMap<QString, QString> readEnv{{QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0")}};
-
-GitRunner::Result run(const GitRunner& git, const QStringList& args) {
-    return git.runImpl(args, readEnv, QString());
-}
 
 QString output(const GitRunner& git, const QStringList& args) {
-    const GitRunner::Result result = run(git, args);
+    const GitRunner::Result result = git.runImpl(args);
     return result.exitCode == 0 ? result.standardOutput.trimmed() : QString();
 }
 
 void runOrThrow(const GitRunner& git, const QStringList& args, const QString& what) {
-    const GitRunner::Result result = run(git, args);
+    const GitRunner::Result result = git.runImpl(args);
     if (result.exitCode != 0)
         throw EngineError::gitFailed(what + QStringLiteral(": ") + result.standardError.trimmed());
 }
@@ -76,8 +70,8 @@ QString checkoutOf(const GitRunner& git, const QString& branch) {
     if (output(git, {QStringLiteral("symbolic-ref"), QStringLiteral("-q"),
                      QStringLiteral("HEAD")}) == ref)
         return QStringLiteral("here");
-    const QStringList fields = run(git, {QStringLiteral("worktree"), QStringLiteral("list"),
-                                         QStringLiteral("--porcelain"), QStringLiteral("-z")})
+    const QStringList fields = git.runImpl({QStringLiteral("worktree"), QStringLiteral("list"),
+                                            QStringLiteral("--porcelain"), QStringLiteral("-z")})
                                    .standardOutput.split(QChar(0));
     QString worktree;
     for (const QString& field : fields) {
@@ -99,12 +93,12 @@ QString RewriteJournal::createBackup(const GitRunner& git, const QString& commit
         const QString ref = attempt == 1 ? stamp : stamp + QStringLiteral("-%1").arg(attempt);
         // An empty old value makes git refuse to overwrite a ref that exists.
         const GitRunner::Result result =
-            run(git, {QStringLiteral("update-ref"), QStringLiteral("--create-reflog"),
-                      QStringLiteral("-m"), note, ref, commit, QString()});
+            git.runImpl({QStringLiteral("update-ref"), QStringLiteral("--create-reflog"),
+                         QStringLiteral("-m"), note, ref, commit, QString()});
         if (result.exitCode == 0)
             return ref;
-        const bool taken = run(git, {QStringLiteral("show-ref"), QStringLiteral("--verify"),
-                                     QStringLiteral("--quiet"), ref})
+        const bool taken = git.runImpl({QStringLiteral("show-ref"), QStringLiteral("--verify"),
+                                        QStringLiteral("--quiet"), ref})
                                .exitCode == 0;
         if (!taken || attempt >= 100)
             throw EngineError::gitFailed(QStringLiteral("backup ref: ") +
@@ -163,10 +157,11 @@ QString RewriteJournal::planSummary(const QStringList& originalOrder, const QLis
 QList<JournalEntry> RewriteJournal::entries(const GitRunner& git) {
     QList<JournalEntry> list;
     QHash<QString, QString> afters;
-    const QString refs = run(git, {QStringLiteral("for-each-ref"),
-                                   QStringLiteral("--format=%(refname)%00%(objectname)"),
-                                   QLatin1String(backupNamespace), QLatin1String(afterNamespace)})
-                             .standardOutput;
+    const QString refs =
+        git.runImpl({QStringLiteral("for-each-ref"),
+                     QStringLiteral("--format=%(refname)%00%(objectname)"),
+                     QLatin1String(backupNamespace), QLatin1String(afterNamespace)})
+            .standardOutput;
     for (const QString& line : refs.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString name = line.section(QChar(0), 0, 0);
         const QString commit = line.section(QChar(0), 1, 1);
@@ -191,7 +186,7 @@ QList<JournalEntry> RewriteJournal::entries(const GitRunner& git) {
         args.append(entry.backupRef);
     QHash<QString, QString> notes;
     for (const QString& record :
-         run(git, args).standardOutput.split(QChar(0), Qt::SkipEmptyParts)) {
+         git.runImpl(args).standardOutput.split(QChar(0), Qt::SkipEmptyParts)) {
         const QString selector = record.section(QChar(0x1f), 0, 0);
         const QString ref = selector.left(selector.lastIndexOf(QLatin1String("@{")));
         notes.insert(ref, record.section(QChar(0x1f), 1)); // later (older) entries win
@@ -268,10 +263,9 @@ QString RewriteJournal::restore(const GitRunner& git, const JournalEntry& entry)
                            "there.")
                 .arg(entry.branch, checkout));
     if (here) {
-        const GitRunner::Result status =
-            run(git, {QStringLiteral("status"), QStringLiteral("--porcelain=v1"),
-                      QStringLiteral("-z"), QStringLiteral("--untracked-files=no"),
-                      QStringLiteral("--ignore-submodules=none")});
+        const GitRunner::Result status = git.runImpl(
+            {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
+             QStringLiteral("--untracked-files=no"), QStringLiteral("--ignore-submodules=none")});
         if (status.exitCode != 0 || !status.standardOutput.isEmpty())
             throw EngineError::gitFailed(
                 QStringLiteral("The working tree has uncommitted changes. Commit or stash them "
@@ -290,11 +284,11 @@ QString RewriteJournal::restore(const GitRunner& git, const JournalEntry& entry)
     if (here) {
         // A two-tree read refuses to overwrite untracked files instead of clobbering them.
         const GitRunner::Result checkedOut =
-            run(git, {QStringLiteral("read-tree"), QStringLiteral("-m"), QStringLiteral("-u"),
-                      current, entry.backupCommit});
+            git.runImpl({QStringLiteral("read-tree"), QStringLiteral("-m"), QStringLiteral("-u"),
+                         current, entry.backupCommit});
         if (checkedOut.exitCode != 0) {
-            run(git, {QStringLiteral("update-ref"), branchRef, current, entry.backupCommit});
-            run(git, {QStringLiteral("update-ref"), QStringLiteral("-d"), saved, current});
+            git.runImpl({QStringLiteral("update-ref"), branchRef, current, entry.backupCommit});
+            git.runImpl({QStringLiteral("update-ref"), QStringLiteral("-d"), saved, current});
             throw EngineError::gitFailed(QStringLiteral("restore: ") +
                                          checkedOut.standardError.trimmed());
         }
@@ -309,8 +303,8 @@ void RewriteJournal::remove(const GitRunner& git, const JournalEntry& entry) {
         {QStringLiteral("update-ref"), QStringLiteral("-d"), entry.backupRef, entry.backupCommit},
         QStringLiteral("delete backup"));
     if (!entry.afterCommit.isEmpty())
-        run(git, {QStringLiteral("update-ref"), QStringLiteral("-d"), afterRefOf(entry.backupRef),
-                  entry.afterCommit});
+        git.runImpl({QStringLiteral("update-ref"), QStringLiteral("-d"),
+                     afterRefOf(entry.backupRef), entry.afterCommit});
 }
 
 int RewriteJournal::prune(const GitRunner& git, int days, const QDateTime& now) {
