@@ -46,41 +46,57 @@ void stop(QProcess& process) {
 }
 } // namespace
 
-GitRunner::RawResult GitRunner::runRaw(const QStringList& args, const QMap<QString, QString>& env,
-                                       const std::optional<QByteArray>& input) const {
+GitRunner::Pending GitRunner::start(const QStringList& args, const QMap<QString, QString>& env,
+                                    const std::optional<QByteArray>& input) const {
     if (cancelled(m_cancel))
         throw GitCancelled();
-    QProcess process;
-    process.setProgram(GitPath::resolved());
-    process.setArguments(args);
-    process.setWorkingDirectory(m_cwd);
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(GitPath::resolved());
+    process->setArguments(args);
+    process->setWorkingDirectory(m_cwd);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = quietDefaults().cbegin(); it != quietDefaults().cend(); ++it)
         environment.insert(it.key(), it.value());
     for (auto it = env.cbegin(); it != env.cend(); ++it)
         environment.insert(it.key(), it.value());
-    process.setProcessEnvironment(environment);
+    process->setProcessEnvironment(environment);
 
     if (!input)
-        process.setStandardInputFile(QProcess::nullDevice());
+        process->setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_UNIX
     // A session of its own has no controlling terminal: a hook or a credential helper that
     // would read /dev/tty fails at once instead of waiting for someone at our terminal.
-    process.setChildProcessModifier([] { ::setsid(); });
+    process->setChildProcessModifier([] { ::setsid(); });
 #endif
 
-    process.start();
-    if (!process.waitForStarted(-1))
+    process->start();
+    if (!process->waitForStarted(-1))
         throw GitLaunchError(
-            QStringLiteral("Could not run %1: %2").arg(process.program(), process.errorString()));
+            QStringLiteral("Could not run %1: %2").arg(process->program(), process->errorString()));
 
     if (input) {
         // A git that stops reading early only makes the write fail; its exit status tells why.
-        process.write(*input);
-        process.closeWriteChannel();
+        process->write(*input);
+        process->closeWriteChannel();
     }
+    return Pending(std::move(process), m_cancel);
+}
 
+GitRunner::Pending::Pending(std::unique_ptr<QProcess> process, CancelFlag cancel)
+    : m_process(std::move(process))
+    , m_cancel(std::move(cancel)) {}
+
+GitRunner::Pending::Pending(Pending&&) noexcept = default;
+GitRunner::Pending& GitRunner::Pending::operator=(Pending&&) noexcept = default;
+
+GitRunner::Pending::~Pending() {
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        stop(*m_process);
+}
+
+GitRunner::RawResult GitRunner::Pending::waitRaw() {
+    QProcess& process = *m_process;
     // QProcess drains stdout and stderr together while it waits, so neither pipe can fill up.
     if (!m_cancel) {
         process.waitForFinished(-1);
@@ -102,9 +118,19 @@ GitRunner::RawResult GitRunner::runRaw(const QStringList& args, const QMap<QStri
     return result;
 }
 
+GitRunner::Result GitRunner::Pending::wait() {
+    const RawResult raw = waitRaw();
+    return {GitText::decode(raw.standardOutput), GitText::decode(raw.standardError), raw.exitCode};
+}
+
+GitRunner::RawResult GitRunner::runRaw(const QStringList& args, const QMap<QString, QString>& env,
+                                       const std::optional<QByteArray>& input) const {
+    return start(args, env, input).waitRaw();
+}
+
 GitRunner::Result GitRunner::runImpl(const QStringList& args, const QMap<QString, QString>& env,
                                      const std::optional<QString>& input) const {
-    const RawResult raw = runRaw(
-        args, env, input ? std::optional<QByteArray>(GitText::encode(*input)) : std::nullopt);
-    return {GitText::decode(raw.standardOutput), GitText::decode(raw.standardError), raw.exitCode};
+    return start(args, env,
+                 input ? std::optional<QByteArray>(GitText::encode(*input)) : std::nullopt)
+        .wait();
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class QProcess;
+
 // Thrown when git cannot be started at all; a non-zero exit status is not an error.
 class GitLaunchError : public TavrickError {
 public:
@@ -46,6 +48,26 @@ public:
         int exitCode = 0;
     };
 
+    // A run started with start(): git goes on while the caller does other work. A run whose
+    // result nobody takes is stopped when it goes out of scope.
+    class Pending {
+    public:
+        Pending(Pending&&) noexcept;
+        Pending& operator=(Pending&&) noexcept;
+        ~Pending();
+
+        // Blocks until git exits. Throws GitCancelled once the runner's flag is set.
+        RawResult waitRaw();
+        Result wait();
+
+    private:
+        friend class GitRunner;
+        Pending(std::unique_ptr<QProcess> process, CancelFlag cancel);
+
+        std::unique_ptr<QProcess> m_process;
+        CancelFlag m_cancel;
+    };
+
     explicit GitRunner(QString cwd, CancelFlag cancel = {})
         : m_cwd(std::move(cwd))
         , m_cancel(std::move(cancel)) {}
@@ -62,6 +84,10 @@ public:
                    const std::optional<QString>& input = std::nullopt) const;
     RawResult runRaw(const QStringList& args, const QMap<QString, QString>& env = {},
                      const std::optional<QByteArray>& input = std::nullopt) const;
+    // Starts git and returns at once. Throws GitLaunchError, or GitCancelled once the flag is
+    // set.
+    Pending start(const QStringList& args, const QMap<QString, QString>& env = {},
+                  const std::optional<QByteArray>& input = std::nullopt) const;
 
 private:
     QString m_cwd;

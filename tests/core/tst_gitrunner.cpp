@@ -131,6 +131,35 @@ private slots:
                  0);
     }
 
+    // Runs started side by side each keep their own output, whichever is taken first, even
+    // when the one taken later has filled its pipes meanwhile.
+    void runsStartedSideBySide() {
+        GitRepoFixture repo;
+        setCustomGitPath(makeScript(QStringLiteral("chatty"),
+                                    "head -c 1048576 /dev/zero | tr '\\0' \"$1\"\nexit $2\n",
+                                    true));
+        GitRunner::Pending first = repo.runner().start({QStringLiteral("a"), QStringLiteral("4")});
+        GitRunner::Pending second = repo.runner().start({QStringLiteral("b"), QStringLiteral("5")});
+        const GitRunner::Result fromSecond = second.wait();
+        const GitRunner::Result fromFirst = first.wait();
+        QCOMPARE(fromFirst.exitCode, 4);
+        QCOMPARE(fromFirst.standardOutput, QString(1048576, QLatin1Char('a')));
+        QCOMPARE(fromSecond.exitCode, 5);
+        QCOMPARE(fromSecond.standardOutput, QString(1048576, QLatin1Char('b')));
+    }
+
+    void aRunNobodyTakesIsStopped() {
+        GitRepoFixture repo;
+        const QString marker = QDir::tempPath() + QStringLiteral("/untaken-survived");
+        setCustomGitPath(makeScript(
+            QStringLiteral("slow"),
+            QByteArray("(sleep 1; touch '") + marker.toUtf8() + "') &\nsleep 30\n", true));
+        // Dropped at once: stopped with what it started, not waited for.
+        repo.runner().start({});
+        QTest::qWait(1500);
+        QVERIFY(!QFile::exists(marker));
+    }
+
     void largeErrorOutputBeforeOutputDoesNotStall() {
         GitRepoFixture repo;
         // 1 MB to stderr first, then 1 MB to stdout: far beyond any pipe buffer.
