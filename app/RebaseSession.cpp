@@ -327,6 +327,7 @@ void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& external
     m_movingBranches = loaded.movingBranches;
     m_plan.setItems(loaded.plan);
     setBaseHash(loaded.base);
+    m_origin = loaded.origin();
     setBranch(loaded.branch.isEmpty() ? QStringLiteral("(detached)") : loaded.branch);
     setTotalNonMergeCount(loaded.chopableTotal);
     setRequestedDepth(m_plan.count());
@@ -346,6 +347,7 @@ void RebaseSession::takeLoadFailure(const QString& description) {
     m_plan.setItems({});
     m_plan.setHunkCounts({});
     setBaseHash({});
+    m_origin = {};
     setTotalNonMergeCount(0);
     m_originalOrder.clear();
     setSelectedID({});
@@ -661,15 +663,15 @@ void RebaseSession::apply() {
     }
     const LoadRequest request = reloadRequest(*this);
     const QList<PlanItem> plan = m_plan.items();
-    const QString base = m_baseHash;
+    const PlanOrigin origin = m_origin;
     const QString summary = RewriteJournal::planSummary(m_originalOrder, plan);
     const CancelFlag cancel = m_cancel;
     runOperation(
-        [request, plan, base, summary, cancel] {
+        [request, plan, origin, summary, cancel] {
             SessionOperationResult result;
             const RebaseEngine engine{GitRunner(request.repoPath, cancel)};
             try {
-                settle(engine, request, engine.apply(plan, base, summary), result);
+                settle(engine, request, engine.apply(plan, origin, summary), result);
             } catch (const TavrickError& error) {
                 result.error = failureText(error);
             }

@@ -112,6 +112,8 @@ public:
     PlanListModel* planModel() { return &m_plan; }
     const QList<PlanItem>& plan() const { return m_plan.items(); }
     const QString& baseHash() const { return m_baseHash; }
+    // What the plan was read from; an apply refuses once HEAD names something else.
+    const PlanOrigin& planOrigin() const { return m_origin; }
     const QString& selectedID() const { return m_selectedID; }
     const QString& diffText() const { return m_diffText; }
     bool isApplying() const { return m_isApplying; }
@@ -303,6 +305,7 @@ private:
     QString m_branch;
     PlanListModel m_plan;
     QString m_baseHash;
+    PlanOrigin m_origin;
     QString m_selectedID;
     QString m_diffText;
     bool m_isApplying = false;

@@ -49,8 +49,8 @@ void measurePlan(const Options& options, const QString& repo, const QString& tip
         [&] {
             resetBranch(repo, tip);
             RebaseRun run;
-            const double ms =
-                elapsedMs([&] { run = RebaseEngine(GitRunner(repo)).apply(plan, loaded.base); });
+            const double ms = elapsedMs(
+                [&] { run = RebaseEngine(GitRunner(repo)).apply(plan, loaded.origin()); });
             verify(run.outcome.kind == RebaseOutcome::Kind::Success, "RebaseEngine::apply");
             return ms;
         },

@@ -77,9 +77,14 @@ RebaseOutcome RebaseEngine::finish(const QList<PlanItem>& plan, ActiveRebase& ac
     RebaseOutcome outcome =
         outcomeOf(active, inProgress ? RebaseOutcome::Kind::Failed : RebaseOutcome::Kind::Success,
                   inProgress);
-    if (!inProgress)
-        outcome.differences = verify(plan, active);
+    if (inProgress) {
+        active.cleanup();
+        return outcome;
+    }
+    // The run's folder goes while git reads the new history.
+    GitRunner::Pending history = startNewHistoryRead(active);
     active.cleanup();
+    outcome.differences = verify(plan, active, history);
     return outcome;
 }
 
@@ -169,7 +174,15 @@ RebaseRun RebaseEngine::drive(const QList<PlanItem>& plan,
     return failed(QStringLiteral("\n!! pause loop exceeded safety bound; aborting\n"), true);
 }
 
-QStringList RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase& active) const {
+GitRunner::Pending RebaseEngine::startNewHistoryRead(const ActiveRebase& active) const {
+    QStringList args{QStringLiteral("log"), QStringLiteral("--reverse"), QStringLiteral("-z"),
+                     QStringLiteral("--format=%T%x00%B")};
+    args << GitFormat::logOptions() << active.base + QStringLiteral("..HEAD");
+    return m_runner.start(args);
+}
+
+QStringList RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase& active,
+                                 GitRunner::Pending& history) const {
     // What each row should have become: its commits' expected messages ("" for any), in order.
     struct Expected {
         QString message; // full message, or "" for any
@@ -204,10 +217,7 @@ QStringList RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase
         expected.append({active.expectedMessages.value(item.commit.fullHash), false, label});
     }
 
-    QStringList args{QStringLiteral("log"), QStringLiteral("--reverse"), QStringLiteral("-z"),
-                     QStringLiteral("--format=%T%x00%B")};
-    args << GitFormat::logOptions() << active.base + QStringLiteral("..HEAD");
-    const GitRunner::Result log = m_runner.runImpl(args);
+    const GitRunner::Result log = history.wait();
     if (log.exitCode != 0)
         return {QStringLiteral("The new history could not be read: ") +
                 log.standardError.trimmed()};

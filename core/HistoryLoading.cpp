@@ -59,19 +59,21 @@ std::optional<Commit> RebaseEngine::parseCommitLine(QStringView line) {
 
 LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& customBase) const {
     // One run answers "is this a repository", where its git directory is (for the operation
-    // check) and which branch is checked out.
+    // check) and which branch and commit are checked out; everything after reads from that
+    // commit, so the plan is of one moment even while someone commits.
     const GitRunner::Result head =
         m_runner.runImpl({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel"),
-                          QStringLiteral("--absolute-git-dir"),
+                          QStringLiteral("--absolute-git-dir"), QStringLiteral("HEAD"),
                           QStringLiteral("--symbolic-full-name"), QStringLiteral("HEAD")});
     const QStringList lines = head.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.size() < 2)
         throw EngineError::notARepo(head.standardError.trimmed());
-    m_layout = Layout{lines[1], lines[0], {}, {}};
+    m_layout = Layout{lines[1], lines[0], {}, {}, {}};
     if (head.exitCode != 0)
         throw EngineError::tooFewCommits(); // no commit yet
     LoadedPlan loaded;
-    const QString headRef = lines.value(2);
+    loaded.head = lines.value(2);
+    const QString headRef = lines.value(3);
     if (headRef.startsWith(QLatin1String("refs/heads/")))
         loaded.branch = headRef.mid(11);
     loaded.operationInProgress = operationInProgress();
@@ -87,9 +89,9 @@ LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& cu
     };
 
     if (customBase) {
-        const QString range = *customBase + QStringLiteral("..HEAD");
         const QList<Commit> commits =
-            readLog({range}, QStringLiteral("git log ") + range + QStringLiteral(": "));
+            readLog({*customBase + QStringLiteral("..") + loaded.head},
+                    QStringLiteral("git log ") + *customBase + QStringLiteral("..HEAD: "));
         if (commits.isEmpty())
             throw EngineError::tooFewCommits();
         loaded.plan = planOf(commits.cbegin(), commits.cend());
@@ -99,7 +101,7 @@ LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& cu
         const qint64 chopable =
             parseCount(m_runner
                            .runImpl({QStringLiteral("rev-list"), QStringLiteral("--count"),
-                                     QStringLiteral("--no-merges"), QStringLiteral("HEAD")})
+                                     QStringLiteral("--no-merges"), loaded.head})
                            .standardOutput.trimmed()) -
             1;
         if (chopable < 0 || depth < 0)
@@ -108,7 +110,7 @@ LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& cu
         if (n == 0)
             throw EngineError::tooFewCommits();
         const QList<Commit> commits =
-            readLog({QStringLiteral("-%1").arg(n + 1)}, QStringLiteral("git log: "));
+            readLog({QStringLiteral("-%1").arg(n + 1), loaded.head}, QStringLiteral("git log: "));
         if (commits.size() < 2)
             throw EngineError::tooFewCommits();
         loaded.base = commits.first().fullHash;

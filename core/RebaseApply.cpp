@@ -1,4 +1,3 @@
-#include "AtomicFile.h"
 #include "EngineError.h"
 #include "GitFormat.h"
 #include "GitText.h"
@@ -86,6 +85,16 @@ QString joinedMessages(const QStringList& parts) {
 
 // Adds commit.cleanup=verbatim to what git gets from `-c` options: the helper writes every
 // message git asks for exactly as it must be committed, so git must not clean it again.
+// A file of the run's private folder: git reads it only after it is complete and it is removed
+// when the run ends, so it needs neither a swap into place nor a flush to disk.
+void writeScratchFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        file.write(content) != content.size() || !file.flush())
+        throw FileSystemError(
+            QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+}
+
 QString verbatimCleanupParameter() {
     const QString inherited = qEnvironmentVariable("GIT_CONFIG_PARAMETERS");
     const QString ours = QStringLiteral("'commit.cleanup=verbatim'");
@@ -169,6 +178,19 @@ std::optional<QString> RebaseEngine::planProblem(const QList<PlanItem>& plan) {
     return std::nullopt;
 }
 
+std::optional<QString> RebaseEngine::headMovedProblem(const PlanOrigin& origin) const {
+    // A commit made, amended or checked out since the plan was read would be dropped or
+    // rewritten by a todo that does not know it.
+    const Layout& now = layout();
+    if (now.headCommit == origin.head && now.branch == origin.branch)
+        return std::nullopt;
+    const QString where = now.branch.isEmpty() ? QStringLiteral("a detached HEAD")
+                                               : QStringLiteral("“%1”").arg(now.branch);
+    return QStringLiteral("The branch changed after Tavrick read it: %1 is checked out at %2 now. "
+                          "Nothing was changed. Reset the plan to start from what is there now.")
+        .arg(where, now.headCommit.left(7));
+}
+
 void RebaseEngine::abortQuietly() const {
     try {
         m_runner.uncancellable().runImpl({QStringLiteral("rebase"), QStringLiteral("--abort")});
@@ -176,16 +198,20 @@ void RebaseEngine::abortQuietly() const {
     }
 }
 
-QString RebaseEngine::createBackupRef(const QString& summary) const {
-    return RewriteJournal::createBackup(m_runner, QStringLiteral("HEAD"),
-                                        RewriteJournal::backupNote(layout().branch, summary));
+GitRunner::Pending RebaseEngine::startRewriteConfig() const {
+    return m_runner.start(
+        {QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--get-regexp"),
+         QStringLiteral("^(rebase\\.updaterefs|commit\\.cleanup|core\\.commentchar)$")});
 }
 
 RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig() const {
+    GitRunner::Pending read = startRewriteConfig();
+    return rewriteConfig(read);
+}
+
+RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig(GitRunner::Pending& read) {
     RewriteConfig config;
-    const GitRunner::Result result = m_runner.runImpl(
-        {QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--get-regexp"),
-         QStringLiteral("^(rebase\\.updaterefs|commit\\.cleanup|core\\.commentchar)$")});
+    const GitRunner::Result result = read.wait();
     // Each entry is "key\nvalue\0"; the last one of a key wins, as for git.
     for (const QString& entry : result.standardOutput.split(QChar(0), Qt::SkipEmptyParts)) {
         const QString key = entry.section(QLatin1Char('\n'), 0, 0);
@@ -292,17 +318,36 @@ QMap<QString, QString> RebaseEngine::preparedMessages(const QList<PlanItem>& pla
     return messages;
 }
 
-RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const QString& base,
+RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& origin,
                               const QString& summary) const {
     if (const std::optional<QString> problem = planProblem(plan))
         throw EngineError::gitFailed(*problem);
-    m_layout.reset(); // read afresh: its HEAD tree is what the result is checked against
-    // Someone else's rebase, merge, cherry-pick or revert is theirs to finish or abort.
-    if (const std::optional<QString> operation = operationInProgress())
-        throw EngineError::gitFailed(rebaseNotStartedLine(*operation));
+    if (origin.head.isEmpty())
+        throw EngineError::gitFailed(QStringLiteral("The plan names no commit to start from."));
 
-    const RewriteConfig config = rewriteConfig();
-    const QString backupRef = createBackupRef(summary);
+    // Every git run before the rebase is time the user waits on top of git's own, so the
+    // layout, the configuration and the backup are made side by side. The backup is of the
+    // commit the plan was read from; it goes again if that is no longer what is checked out.
+    GitRunner::Pending layoutRead = startLayoutRead();
+    GitRunner::Pending configRead = startRewriteConfig();
+    const QString backupRef = RewriteJournal::createBackup(
+        m_runner, origin.head, RewriteJournal::backupNote(origin.branch, summary));
+    takeLayout(layoutRead); // read afresh: its tree is what the result is checked against
+    // Someone else's rebase, merge, cherry-pick or revert is theirs to finish or abort.
+    const std::optional<QString> operation = operationInProgress();
+    if (const std::optional<QString> refusal =
+            operation ? rebaseNotStartedLine(*operation) : headMovedProblem(origin)) {
+        JournalEntry unused;
+        unused.backupRef = backupRef;
+        unused.backupCommit = origin.head;
+        try {
+            RewriteJournal::remove(m_runner.uncancellable(), unused);
+        } catch (const TavrickError&) {
+            // A backup left behind is of a commit that still exists: nothing is lost.
+        }
+        throw EngineError::gitFailed(*refusal);
+    }
+    const RewriteConfig config = rewriteConfig(configRead);
 
     // Everything the run writes lives in one private folder, removed when the run ends.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tavrick-XXXXXX"));
@@ -317,13 +362,13 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const QString& base,
     active->backupRef = backupRef;
     active->headName = layout().branch.isEmpty() ? QStringLiteral("detached HEAD")
                                                  : QStringLiteral("refs/heads/") + layout().branch;
-    active->base = base;
+    active->base = origin.base;
     active->originalTree = layout().headTree;
     active->folder = folder.path();
     active->todoFile = folder.filePath(QStringLiteral("todo.txt"));
     try {
-        writeFileAtomically(active->todoFile,
-                            GitText::encode(todoText(plan, branchesMovingWith(plan, config))));
+        writeScratchFile(active->todoFile,
+                         GitText::encode(todoText(plan, branchesMovingWith(plan, config))));
         active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
                         QStringLiteral("/bin/cp ") + shellQuoted(active->todoFile)},
                        {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")},
@@ -340,9 +385,9 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const QString& base,
             throw FileSystemError(QStringLiteral("Could not create %1").arg(rewordDir));
         for (auto it = active->expectedMessages.cbegin(); it != active->expectedMessages.cend();
              ++it)
-            writeFileAtomically(rewordDir + QLatin1Char('/') + it.key(), it.value().toUtf8());
+            writeScratchFile(rewordDir + QLatin1Char('/') + it.key(), it.value().toUtf8());
         active->rewordHelper = helper;
-        writeFileAtomically(helper, rewordHelperScript().toUtf8());
+        writeScratchFile(helper, rewordHelperScript().toUtf8());
         if (!QFile::setPermissions(helper, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner))
             throw FileSystemError(QStringLiteral("Could not make %1 executable").arg(helper));
@@ -359,7 +404,7 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const QString& base,
         // goes (git would drop it without a word).
         const GitRunner::Result started = m_runner.runImpl(
             {QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("--no-autostash"),
-             QStringLiteral("--empty=ask"), base},
+             QStringLiteral("--empty=ask"), origin.base},
             active->env);
         active->log += format(started, QStringLiteral("rebase -i"));
 

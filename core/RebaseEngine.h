@@ -16,16 +16,29 @@
 #include <memory>
 #include <optional>
 
+// What a plan was read from: the commit it starts after, and what HEAD named then. A plan
+// applies only while HEAD still names the same.
+struct PlanOrigin {
+    QString base;
+    QString head;   // the commit
+    QString branch; // "" when HEAD is detached
+
+    bool operator==(const PlanOrigin&) const = default;
+};
+
 struct LoadedPlan {
     QList<PlanItem> plan; // oldest first
     QString base;
     QString branch; // "" when HEAD is detached
+    QString head;   // the commit HEAD named (a merge at the tip is not in the plan)
     qint64 chopableTotal = 0;
     // "a rebase", "a merge", ... when git is in the middle of one (found by the first git run).
     std::optional<QString> operationInProgress;
     // With rebase.updateRefs: the other branches that point at a row's commit, by its hash;
     // they move with their commits.
     QMap<QString, QStringList> movingBranches;
+
+    PlanOrigin origin() const { return {base, head, branch}; }
 
     bool operator==(const LoadedPlan&) const = default;
 };
@@ -61,7 +74,7 @@ public:
 
     // Applying a plan
     // `summary` describes the plan in the rewrite journal.
-    RebaseRun apply(const QList<PlanItem>& plan, const QString& base,
+    RebaseRun apply(const QList<PlanItem>& plan, const PlanOrigin& origin,
                     const QString& summary = {}) const;
     RebaseRun driveLoop(const QList<PlanItem>& plan,
                         const std::shared_ptr<ActiveRebase>& active) const;
@@ -133,12 +146,16 @@ private:
     struct Layout {
         QString gitDir;   // absolute; a linked worktree or submodule has its own
         QString topLevel; // absolute working-tree root
-        // HEAD's tree and branch ("" when detached) when the layout was read; loadPlan leaves
-        // them empty.
+        // HEAD's tree, branch ("" when detached) and commit when the layout was read; loadPlan
+        // leaves them empty.
         QString headTree;
         QString branch;
+        QString headCommit;
     };
     const Layout& layout() const;
+    // The same read, started to run beside other work, and taking its result.
+    GitRunner::Pending startLayoutRead() const;
+    const Layout& takeLayout(GitRunner::Pending& read) const;
     // The commit `rev` names, or "" when it names none.
     QString commitOf(const QString& rev) const;
     // git's own record of the rebase in progress: the branch it rewrites and where it was.
@@ -150,13 +167,17 @@ private:
     QString describeLeftState(const QString& backupRef, const QString& headName,
                               const QString& gitError) const;
     QString gitPath(const QString& relative) const;
-    QString createBackupRef(const QString& summary) const;
+    // Why the plan no longer fits what is checked out; none while HEAD names what it did.
+    std::optional<QString> headMovedProblem(const PlanOrigin& origin) const;
     struct RewriteConfig {
         bool updateRefs = false;
         QString cleanup;     // commit.cleanup, lower case; "" when unset
         QString commentChar; // core.commentChar; "" when unset
     };
     RewriteConfig rewriteConfig() const;
+    // The same read, started to run beside other work, and its result.
+    GitRunner::Pending startRewriteConfig() const;
+    static RewriteConfig rewriteConfig(GitRunner::Pending& read);
     QMap<QString, QStringList> branchesMovingWith(const QList<PlanItem>& plan,
                                                   const RewriteConfig& config) const;
     QMap<QString, QString> preparedMessages(const QList<PlanItem>& plan,
@@ -164,7 +185,10 @@ private:
     RebaseRun drive(const QList<PlanItem>& plan, const std::shared_ptr<ActiveRebase>& active) const;
     RebaseRun cancelled(ActiveRebase& active) const;
     RebaseOutcome finish(const QList<PlanItem>& plan, ActiveRebase& active) const;
-    QStringList verify(const QList<PlanItem>& plan, const ActiveRebase& active) const;
+    // The new history (trees and messages since the base), and how it differs from the plan.
+    GitRunner::Pending startNewHistoryRead(const ActiveRebase& active) const;
+    QStringList verify(const QList<PlanItem>& plan, const ActiveRebase& active,
+                       GitRunner::Pending& history) const;
     bool stoppedOnEmptyPick() const;
     bool stoppedForEdit() const;
     QString attemptedCommit() const; // REBASE_HEAD, "" when there is none

@@ -48,17 +48,27 @@ std::optional<QString> readGitFile(const QString& path) {
 
 const RebaseEngine::Layout& RebaseEngine::layout() const {
     if (!m_layout) {
-        const QStringList lines =
-            m_runner
-                .runImpl({QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir"),
-                          QStringLiteral("--show-toplevel"), QStringLiteral("HEAD^{tree}"),
-                          QStringLiteral("--symbolic-full-name"), QStringLiteral("HEAD")})
-                .standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const QString head = lines.value(3);
-        m_layout = Layout{lines.value(0, m_runner.cwd() + QStringLiteral("/.git")),
-                          lines.value(1, m_runner.cwd()), lines.value(2),
-                          head.startsWith(QLatin1String("refs/heads/")) ? head.mid(11) : QString()};
+        GitRunner::Pending read = startLayoutRead();
+        takeLayout(read);
     }
+    return *m_layout;
+}
+
+GitRunner::Pending RebaseEngine::startLayoutRead() const {
+    return m_runner.start({QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir"),
+                           QStringLiteral("--show-toplevel"), QStringLiteral("HEAD^{tree}"),
+                           QStringLiteral("HEAD"), QStringLiteral("--symbolic-full-name"),
+                           QStringLiteral("HEAD")});
+}
+
+const RebaseEngine::Layout& RebaseEngine::takeLayout(GitRunner::Pending& read) const {
+    const QStringList lines =
+        read.wait().standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString head = lines.value(4);
+    m_layout = Layout{lines.value(0, m_runner.cwd() + QStringLiteral("/.git")),
+                      lines.value(1, m_runner.cwd()), lines.value(2),
+                      head.startsWith(QLatin1String("refs/heads/")) ? head.mid(11) : QString(),
+                      lines.value(3)};
     return *m_layout;
 }
 

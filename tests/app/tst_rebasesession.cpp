@@ -450,7 +450,7 @@ private slots:
         if (restart) {
             // Another process stopped there and is gone, with its temporary files.
             const RebaseRun run =
-                RebaseEngine(repo.runner()).apply(first->plan(), first->baseHash());
+                RebaseEngine(repo.runner()).apply(first->plan(), first->planOrigin());
             QVERIFY(run.active);
             run.active->cleanup();
             backup = run.active->backupRef;

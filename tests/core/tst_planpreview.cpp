@@ -238,7 +238,7 @@ void compareWithApply(GitRepoFixture& repo, const LoadedPlan& loaded, const QLis
     RebaseRun run;
     QString refusal; // Apply checks a plan git would refuse before it changes anything
     try {
-        run = RebaseEngine(repo.runner()).apply(plan, loaded.base);
+        run = RebaseEngine(repo.runner()).apply(plan, loaded.origin());
     } catch (const EngineError& error) {
         refusal = error.description();
     }

@@ -20,9 +20,10 @@ struct Applied {
     QString error;
 };
 
-Applied applyPlan(const GitRepoFixture& repo, const QList<PlanItem>& plan, const QString& base) {
+Applied applyPlan(const GitRepoFixture& repo, const QList<PlanItem>& plan,
+                  const PlanOrigin& origin) {
     try {
-        return {RebaseEngine(repo.runner()).apply(plan, base), {}};
+        return {RebaseEngine(repo.runner()).apply(plan, origin), {}};
     } catch (const TavrickError& error) {
         return {{}, error.description()};
     }
@@ -200,7 +201,7 @@ private slots:
             plan.append(item);
         }
 
-        const Applied applied = applyPlan(repo, plan, loaded.base);
+        const Applied applied = applyPlan(repo, plan, loaded.origin());
         QCOMPARE(applied.error, QString());
         QCOMPARE(applied.run.outcome.kind, RebaseOutcome::Kind::Success);
         QVERIFY(!applied.run.active);
@@ -266,7 +267,7 @@ private slots:
         big.editPlan = editPlan;
         repo.write(QStringLiteral("untracked.txt"), "mine\n"); // never part of a leftover
 
-        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
         QCOMPARE(applied.error, QString());
         QVERIFY2(applied.run.outcome.kind == RebaseOutcome::Kind::Success,
                  qPrintable(applied.run.outcome.log));
@@ -323,7 +324,7 @@ private slots:
 
         // Opened at a subfolder, as a user may do.
         RebaseRun run = RebaseEngine(GitRunner(repo.path() + QStringLiteral("/sub")))
-                            .apply(loaded.plan, loaded.base);
+                            .apply(loaded.plan, loaded.origin());
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
         QVERIFY2(repo.subjects(loaded.base + QStringLiteral("..HEAD")) ==
                      (QStringList{"Added and renamed", "Code"}),
@@ -364,7 +365,7 @@ private slots:
             expected.last() = QStringLiteral("Later, reworded");
 
         const RebaseEngine engine(repo.runner());
-        RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        RebaseRun run = engine.apply(loaded.plan, loaded.origin());
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         QCOMPARE(run.outcome.conflictedFiles, QStringList{QStringLiteral("shared.txt")});
         QVERIFY(run.active);
@@ -415,7 +416,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         std::swap(loaded.plan[0], loaded.plan[1]);
         const RebaseEngine engine(repo.runner());
-        RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        RebaseRun run = engine.apply(loaded.plan, loaded.origin());
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
 
         // What git has left, with lines of its own between ours.
@@ -519,7 +520,7 @@ private slots:
 
         LoadedPlan loaded = load(repo);
         std::swap(loaded.plan[0], loaded.plan[1]);
-        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
         QCOMPARE(applied.error, QString());
         QCOMPARE(applied.run.outcome.kind, RebaseOutcome::Kind::Failed);
         QVERIFY(!applied.run.outcome.needsRestore);
@@ -560,12 +561,56 @@ private slots:
 
         const RebaseEngine engine(git);
         QCOMPARE(engine.operationInProgress().has_value(), true);
-        const Applied applied = applyPlan(repo, load(repo, 1).plan, head + QStringLiteral("^"));
+        const LoadedPlan loaded = load(repo, 1);
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
         QVERIFY2(applied.error.contains(QStringLiteral("(a ") + operation + QLatin1Char(')')),
                  qPrintable(applied.error));
         QCOMPARE(repo.head(), head);
         QCOMPARE(engine.unmergedFiles(), QStringList{QStringLiteral("shared.txt")});
         QCOMPARE(backupRefs(repo), QStringList());
+    }
+
+    // A plan read before the branch moved would drop or rewrite commits it never saw.
+    void refusesAPlanTheBranchHasMovedFrom_data() {
+        QTest::addColumn<QStringList>("change");
+        QTest::newRow("commit made") << QStringList{"commit", "-q", "--allow-empty", "-m", "New"};
+        QTest::newRow("tip amended")
+            << QStringList{"commit", "-q", "--amend", "--allow-empty", "-m", "Amended"};
+        QTest::newRow("other branch checked out")
+            << QStringList{"checkout", "-q", "-b", "elsewhere", "HEAD~3"};
+    }
+    void refusesAPlanTheBranchHasMovedFrom() {
+        QFETCH(QStringList, change);
+        GitRepoFixture repo;
+        repo.commitSeries(4);
+        const LoadedPlan loaded = load(repo, 2);
+        repo.git(change);
+        const QString head = repo.head();
+
+        QList<PlanItem> plan = loaded.plan;
+        plan.swapItemsAt(0, 1);
+        const Applied applied = applyPlan(repo, plan, loaded.origin());
+        QVERIFY2(applied.error.contains(QStringLiteral("branch changed after Tavrick read it")),
+                 qPrintable(applied.error));
+        QCOMPARE(repo.head(), head);
+        QCOMPARE(backupRefs(repo), QStringList());
+    }
+
+    // A merge at the tip is not a row of the plan, yet it is what the plan was read from.
+    void appliesOverAMergeAtTheTip() {
+        GitRepoFixture repo;
+        repo.commitSeries(2);
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                  QStringLiteral("side"), QStringLiteral("HEAD~1")});
+        repo.commitFile(QStringLiteral("side.txt"), "side\n", QStringLiteral("Side"));
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-")});
+        repo.git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-edit"),
+                  QStringLiteral("side")});
+        const LoadedPlan loaded = load(repo, 2);
+        QVERIFY(!loaded.plan.isEmpty() && loaded.plan.last().commit.fullHash != repo.head());
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
+        QVERIFY2(applied.error.isEmpty(), qPrintable(applied.error));
+        QCOMPARE(applied.run.outcome.kind, RebaseOutcome::Kind::Success);
     }
 
     // A commit whose subject reads like git's empty-pick messages still stops as a conflict;
@@ -581,7 +626,7 @@ private slots:
         LoadedPlan loaded = load(repo);
 
         QList<PlanItem> conflicting{loaded.plan[1], loaded.plan[0], loaded.plan[2], loaded.plan[3]};
-        RebaseRun run = RebaseEngine(repo.runner()).apply(conflicting, loaded.base);
+        RebaseRun run = RebaseEngine(repo.runner()).apply(conflicting, loaded.origin());
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         QVERIFY(!run.outcome.log.contains(QStringLiteral("auto-skipping")));
         RebaseEngine(repo.runner()).abortConflict(*run.active);
@@ -589,7 +634,7 @@ private slots:
         // Dropping "Back to one" leaves "Two again" with nothing to do.
         QList<PlanItem> emptying = loaded.plan;
         emptying[2].verb = Verb::Drop;
-        run = RebaseEngine(repo.runner()).apply(emptying, loaded.base);
+        run = RebaseEngine(repo.runner()).apply(emptying, loaded.origin());
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
         QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
                  (QStringList{"now empty", "nothing to commit"}));
@@ -612,7 +657,7 @@ private slots:
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QSettings().setValue(QLatin1String(GitPath::customGitPathKey), wrapper);
-        run = RebaseEngine(repo.runner()).apply(emptying, loaded.base);
+        run = RebaseEngine(repo.runner()).apply(emptying, loaded.origin());
         QSettings().remove(QLatin1String(GitPath::customGitPathKey));
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
         QVERIFY(
@@ -648,7 +693,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[0].verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
         QCOMPARE(run.outcome.conflictedFiles,
                  (QStringList{"a.txt", "b.bin", names, "gone.txt", wide}));
         QCOMPARE(engine.conflictedFiles()[3].kind, ConflictedFile::Kind::DeletedByCommit);
@@ -687,7 +732,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[0].verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         QCOMPARE(engine.unmergedFiles().size(), 1);
         engine.abortConflict(*run.active);
@@ -706,7 +751,7 @@ private slots:
         const RebaseEngine engine{GitRunner(repo.path() + QStringLiteral("/src"))};
         LoadedPlan loaded = engine.loadPlan(12, std::nullopt);
         loaded.plan[0].verb = Verb::Drop;
-        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
         QCOMPARE(engine.unmergedFiles(), QStringList{QStringLiteral("src/f.txt")});
         repo.write(QStringLiteral("src/f.txt"), "second\n");
         QCOMPARE(engine.markResolved(QStringLiteral("src/f.txt"), Resolution::AsEdited),
@@ -734,7 +779,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[0].verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
 
         QString branchTip = before;
@@ -795,7 +840,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         std::swap(loaded.plan[0], loaded.plan[2]);
         const RebaseEngine engine(repo.runner());
-        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
         const QString rewritten = repo.head();
         if (onOtherBranch)
@@ -834,7 +879,7 @@ private slots:
         loaded.plan[2].newMessage = QStringLiteral("Reworded");
         const RebaseEngine engine(repo.runner());
         QCOMPARE(engine.resumeStoppedRebase(), nullptr);
-        const RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
         const std::shared_ptr<ActiveRebase> resumed = engine.resumeStoppedRebase();
         QVERIFY(resumed);
         QCOMPARE(resumed->backupRef, run.active->backupRef);
@@ -859,7 +904,7 @@ private slots:
         const RebaseEngine engine{GitRunner(worktree)};
         LoadedPlan loaded = engine.loadPlan(12, std::nullopt);
         std::swap(loaded.plan[0], loaded.plan[1]);
-        RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        RebaseRun run = engine.apply(loaded.plan, loaded.origin());
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         QVERIFY(engine.isRebaseInProgress());
         QVERIFY(!RebaseEngine(repo.runner()).isRebaseInProgress());
@@ -880,7 +925,7 @@ private slots:
         std::swap(loaded.plan[0], loaded.plan[1]);
         loaded.plan[0].verb = Verb::Reword;
         loaded.plan[0].newMessage = QStringLiteral("Reworded");
-        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
         qputenv("TMPDIR", savedTmp);
         QCOMPARE(applied.error, QString());
         QVERIFY2(applied.run.outcome.kind == RebaseOutcome::Kind::Success,
@@ -904,9 +949,11 @@ private slots:
             repo.git({QStringLiteral("update-ref"), taken.last(), older});
         }
         const LoadedPlan loaded = load(repo);
-        const RebaseRun first = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        const RebaseRun first = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
         repo.commitFile(QStringLiteral("more.txt"), "more\n", QStringLiteral("More"));
-        const RebaseRun second = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        const LoadedPlan reloaded = load(repo);
+        const RebaseRun second =
+            RebaseEngine(repo.runner()).apply(reloaded.plan, reloaded.origin());
         QVERIFY(first.outcome.backupRef != second.outcome.backupRef);
         const QString stamp =
             QStringLiteral("refs/tavrick-backup/") + RebaseEngine::timestampString().left(8);
@@ -995,7 +1042,7 @@ private slots:
         big.editPlan = EditPlan{{bucket(QStringLiteral("#1 part one"), {ids[0], ids[2]}),
                                  bucket(QStringLiteral("Part two"), {ids[1], latin1[0]})}};
 
-        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
         QCOMPARE(applied.error, QString());
         QVERIFY2(applied.run.outcome.kind == RebaseOutcome::Kind::Success &&
                      applied.run.outcome.differences.isEmpty(),
@@ -1054,7 +1101,7 @@ private slots:
         }
         loaded.plan[1].verb = *verbFromText(verb);
 
-        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
         QCOMPARE(applied.error, QString());
         QVERIFY2(applied.run.outcome.kind == RebaseOutcome::Kind::Success,
                  qPrintable(applied.run.outcome.log));
@@ -1093,7 +1140,7 @@ private slots:
             plan[2].newMessage = QStringLiteral("Reworded");
         }
 
-        const Applied applied = applyPlan(repo, plan, loaded.base);
+        const Applied applied = applyPlan(repo, plan, loaded.origin());
         QCOMPARE(applied.error, QString());
         const RebaseOutcome& outcome = applied.run.outcome;
         QVERIFY2(outcome.kind == RebaseOutcome::Kind::Failed, qPrintable(outcome.log));
@@ -1115,7 +1162,7 @@ private slots:
         loaded.plan[1].verb = Verb::Fixup;
         const std::optional<QString> problem = RebaseEngine::planProblem(loaded.plan);
         QVERIFY(problem && problem->contains(QLatin1String("Commit 3")));
-        const Applied applied = applyPlan(repo, loaded.plan, loaded.base);
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
         QCOMPARE(applied.error, *problem);
         QCOMPARE(backupRefs(repo), QStringList());
         loaded.plan[0].verb = Verb::Pick;
@@ -1131,7 +1178,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[1].verb = Verb::Reword;
         loaded.plan[1].newMessage = QStringLiteral("Typed");
-        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
         QCOMPARE(run.outcome.differences.size(), 1);
         QVERIFY(run.outcome.differences[0].contains(loaded.plan[1].commit.shortHash));
@@ -1159,7 +1206,7 @@ private slots:
         loaded.plan[0].verb = Verb::Reword;
         loaded.plan[0].newMessage = QStringLiteral("Reworded");
         loaded.plan[1].verb = Verb::Fixup; // "stacked" is on a row that folds into "squashed"
-        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
         const auto at = [&](const QString& rev) {
             return repo.git({QStringLiteral("rev-parse"), rev});
@@ -1179,7 +1226,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[0].verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        RebaseRun run = engine.apply(loaded.plan, loaded.base);
+        RebaseRun run = engine.apply(loaded.plan, loaded.origin());
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         repo.write(QStringLiteral("shared.txt"), "base\n"); // same as HEAD in the work tree...
         repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
@@ -1199,7 +1246,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         QList<PlanItem> plan{loaded.plan[2], loaded.plan[1], loaded.plan[0]};
         plan[0].verb = Verb::Edit;
-        const RebaseRun run = RebaseEngine(repo.runner()).apply(plan, loaded.base);
+        const RebaseRun run = RebaseEngine(repo.runner()).apply(plan, loaded.origin());
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Conflicted, qPrintable(run.outcome.log));
         QVERIFY(run.outcome.log.contains(QLatin1String("Pausing on edit")));
         RebaseEngine(repo.runner()).abortConflict(*run.active);
@@ -1234,7 +1281,7 @@ private slots:
         loaded.plan[0].verb = Verb::Edit;
         loaded.plan[0].editPlan = EditPlan{
             {bucket(QStringLiteral("Part"), hunkIDs(diff, QStringLiteral("big.txt"), 0, 1))}};
-        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Failed);
         QVERIFY2(run.outcome.log.contains(reason), qPrintable(run.outcome.log));
         QVERIFY(run.outcome.log.contains(QLatin1String("split failed")));
@@ -1250,7 +1297,7 @@ private slots:
         std::swap(loaded.plan[0], loaded.plan[1]);
         // (A run stopped on a conflict keeps its folder for the steps after it.)
         const QStringList before = QDir(QDir::tempPath()).entryList({QStringLiteral("tavrick-*")});
-        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.base);
+        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
         QFile mode(QDir::tempPath() + QStringLiteral("/mode"));
         QVERIFY(mode.open(QIODevice::ReadOnly));

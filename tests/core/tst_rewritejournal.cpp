@@ -52,8 +52,8 @@ Rewritten applySwap(GitRepoFixture& repo) {
     LoadedPlan loaded = engine.loadPlan(12, std::nullopt);
     const QStringList original{loaded.plan[0].id(), loaded.plan[1].id()};
     loaded.plan.swapItemsAt(0, 1);
-    const RebaseRun run =
-        engine.apply(loaded.plan, loaded.base, RewriteJournal::planSummary(original, loaded.plan));
+    const RebaseRun run = engine.apply(loaded.plan, loaded.origin(),
+                                       RewriteJournal::planSummary(original, loaded.plan));
     if (run.outcome.kind != RebaseOutcome::Kind::Success)
         qFatal("apply failed: %s", qPrintable(run.outcome.log));
     RewriteJournal::recordAfter(repo.runner(), run.outcome.backupRef, repo.head());
