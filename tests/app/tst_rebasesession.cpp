@@ -539,6 +539,32 @@ private slots:
         QCOMPARE(repo.read(QStringLiteral("file2.txt")), QByteArray("unsaved\n"));
     }
 
+    // A commit made outside after the load: the apply is refused and the edits stay for
+    // the user to redo on a fresh plan.
+    void planTheBranchMovedFromKeepsItsEdits() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        RebaseSession session;
+        QVERIFY(loaded(session, repo.path()));
+        session.movePlanItems({0}, 2);
+        const QList<PlanItem> edited = session.plan();
+        repo.commitFile(QStringLiteral("late.txt"), "late\n", QStringLiteral("Late"));
+        const QString head = repo.head();
+        session.apply();
+        QVERIFY(waitForOperation(session));
+        QVERIFY2(session.status().startsWith(QLatin1String("Apply failed: The branch changed")),
+                 qPrintable(session.status()));
+        QCOMPARE(session.plan(), edited);
+        QCOMPARE(repo.head(), head);
+
+        session.resetPlan();
+        QVERIFY(settled(session));
+        session.movePlanItems({0}, 2);
+        session.apply();
+        QVERIFY(waitForOperation(session));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+    }
+
     void operationStartedElsewhereIsLeftAlone() {
         GitRepoFixture repo;
         makeConflict(repo);
