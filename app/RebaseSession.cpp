@@ -90,17 +90,25 @@ void settle(const RebaseEngine& runEngine, const LoadRequest& request, RebaseRun
                     QStringLiteral("\n!! ") + result.restore->detail + QLatin1Char('\n');
         }
         break;
-    case RebaseOutcome::Kind::Success:
+    case RebaseOutcome::Kind::Success: {
+        // The journal remembers where the branch ended up, so the rewrite can be undone; it is
+        // written while the history is read again.
+        std::optional<GitRunner::Pending> journal;
         try {
-            // The journal remembers where the branch ended up, so the rewrite can be undone.
-            const QString head =
-                engine.runner()
-                    .runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, {}, QString())
-                    .standardOutput.trimmed();
-            RewriteJournal::recordAfter(engine.runner(), run.outcome.backupRef, head);
+            QString head = run.outcome.newHead;
+            if (head.isEmpty())
+                head = engine.runner()
+                           .runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})
+                           .standardOutput.trimmed();
+            journal =
+                RewriteJournal::startRecordingAfter(engine.runner(), run.outcome.backupRef, head);
         } catch (const TavrickError&) {
         }
-        break;
+        reload(request, result);
+        if (journal)
+            journal->wait();
+        return;
+    }
     }
     reload(request, result);
 }

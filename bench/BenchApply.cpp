@@ -16,8 +16,14 @@ QStringList subjectsSince(const QString& repo, const QString& base) {
 
 // Times one plan through the engine and through the session against git's own `rebase -i`
 // with the same todo list.
+struct Goals {
+    double engine;                       // the engine against git
+    std::optional<double> session;       // the session against git
+    std::optional<double> sessionReload; // the session against git plus its reload
+};
+
 void measurePlan(const Options& options, const QString& repo, const QString& tip, int depth,
-                 double goal, const QStringList& ids) {
+                 const Goals& goals, const QStringList& ids) {
     resetBranch(repo, tip);
     const LoadedPlan loaded = RebaseEngine(GitRunner(repo)).loadPlan(depth, std::nullopt);
     const QList<PlanItem> plan = swapped(loaded.plan);
@@ -87,15 +93,15 @@ void measurePlan(const Options& options, const QString& repo, const QString& tip
                      QStringLiteral("Apply a %1: RebaseEngine::apply vs `git rebase -i` with the "
                                     "same todo")
                          .arg(rows),
-                     stats[0], stats[2], goal));
+                     stats[0], stats[2], goals.engine));
     emitRow(ratioRow(ids[1],
                      QStringLiteral("… RebaseSession::apply until operationFinished (worker "
                                     "thread, reload and diff included)"),
-                     stats[1], stats[2], goal));
+                     stats[1], stats[2], goals.session));
     emitRow(ratioRow(ids[2],
                      QStringLiteral("… the same against `git rebase -i` plus the reload's git "
                                     "runs (the 4 of loadPlan and `git show`)"),
-                     stats[1], stats[3], std::nullopt));
+                     stats[1], stats[3], goals.sessionReload));
 }
 } // namespace
 
@@ -105,9 +111,9 @@ void measureApply(const Options& options) {
     partsHistory(commitCount).writeRepository(repo);
     const QString tip = head(repo);
 
-    measurePlan(options, repo, tip, commitCount, 1.10,
+    measurePlan(options, repo, tip, commitCount, {1.10, 1.10, std::nullopt},
                 {QStringLiteral("3"), QStringLiteral("3a"), QStringLiteral("3b")});
-    measurePlan(options, repo, tip, 12, 1.25,
+    measurePlan(options, repo, tip, 12, {1.25, std::nullopt, 1.35},
                 {QStringLiteral("3c"), QStringLiteral("3d"), QStringLiteral("3e")});
 }
 

@@ -84,7 +84,7 @@ RebaseOutcome RebaseEngine::finish(const QList<PlanItem>& plan, ActiveRebase& ac
     // The run's folder goes while git reads the new history.
     GitRunner::Pending history = startNewHistoryRead(active);
     active.cleanup();
-    outcome.differences = verify(plan, active, history);
+    verify(plan, active, history, outcome);
     return outcome;
 }
 
@@ -176,13 +176,13 @@ RebaseRun RebaseEngine::drive(const QList<PlanItem>& plan,
 
 GitRunner::Pending RebaseEngine::startNewHistoryRead(const ActiveRebase& active) const {
     QStringList args{QStringLiteral("log"), QStringLiteral("--reverse"), QStringLiteral("-z"),
-                     QStringLiteral("--format=%T%x00%B")};
+                     QStringLiteral("--format=%H%x00%T%x00%B")};
     args << GitFormat::logOptions() << active.base + QStringLiteral("..HEAD");
     return m_runner.start(args);
 }
 
-QStringList RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase& active,
-                                 GitRunner::Pending& history) const {
+void RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase& active,
+                          GitRunner::Pending& history, RebaseOutcome& outcome) const {
     // What each row should have become: its commits' expected messages ("" for any), in order.
     struct Expected {
         QString message; // full message, or "" for any
@@ -218,13 +218,18 @@ QStringList RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase
     }
 
     const GitRunner::Result log = history.wait();
-    if (log.exitCode != 0)
-        return {QStringLiteral("The new history could not be read: ") +
-                log.standardError.trimmed()};
+    if (log.exitCode != 0) {
+        outcome.differences = {QStringLiteral("The new history could not be read: ") +
+                               log.standardError.trimmed()};
+        return;
+    }
+    // Hash, tree and message of each commit, oldest first.
     QStringList fields = log.standardOutput.split(QChar(0));
-    if (fields.size() % 2 != 0)
+    while (fields.size() % 3 != 0)
         fields.removeLast();
-    const qsizetype commits = fields.size() / 2;
+    const qsizetype commits = fields.size() / 3;
+    if (commits > 0)
+        outcome.newHead = fields[3 * (commits - 1)];
 
     QStringList differences;
     if (commits != expected.size()) {
@@ -236,7 +241,7 @@ QStringList RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase
             const Expected& want = expected[i];
             if (want.message.isEmpty())
                 continue;
-            const QString& got = fields[2 * i + 1];
+            const QString& got = fields[3 * i + 2];
             const bool same = want.subjectOnly
                                   ? firstLine(got) == want.message
                                   : withoutFinalNewlines(got) == withoutFinalNewlines(want.message);
@@ -247,11 +252,11 @@ QStringList RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase
     }
     if (!dropsRows) {
         const QString original = active.originalTree;
-        const QString now = commits > 0 ? fields[2 * (commits - 1)] : QString();
+        const QString now = commits > 0 ? fields[3 * (commits - 1) + 1] : QString();
         if (!original.isEmpty() && !now.isEmpty() && original != now)
             differences.append(QStringLiteral(
                 "The files at the new tip differ from the original tip's, though nothing was "
                 "dropped."));
     }
-    return differences;
+    outcome.differences = differences;
 }

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <limits>
+
 namespace {
 const QString logDateFormat = QStringLiteral("--date=format:%b %-d, %Y");
 const QString logPrettyFormat =
@@ -58,6 +60,9 @@ std::optional<Commit> RebaseEngine::parseCommitLine(QStringView line) {
 }
 
 LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& customBase) const {
+    // Reads that need nothing from each other run side by side: the configuration (for the
+    // branches that move with the plan) beside everything, the count beside the log.
+    GitRunner::Pending configRead = startRewriteConfig();
     // One run answers "is this a repository", where its git directory is (for the operation
     // check) and which branch and commit are checked out; everything after reads from that
     // commit, so the plan is of one moment even while someone commits.
@@ -78,46 +83,50 @@ LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& cu
         loaded.branch = headRef.mid(11);
     loaded.operationInProgress = operationInProgress();
 
-    const auto readLog = [&](const QStringList& selection, const QString& failure) {
+    const auto startLog = [&](const QStringList& selection) {
         QStringList args{QStringLiteral("log"), QStringLiteral("--no-merges"), logDateFormat,
                          logPrettyFormat};
         args << GitFormat::logOptions() << selection;
-        const GitRunner::Result log = m_runner.runImpl(args);
+        return m_runner.start(args);
+    };
+    const auto takeLog = [](GitRunner::Pending& run, const QString& failure) {
+        const GitRunner::Result log = run.wait();
         if (log.exitCode != 0)
             throw EngineError::gitFailed(failure + log.standardError);
         return parseLog(log.standardOutput);
     };
 
     if (customBase) {
+        GitRunner::Pending log = startLog({*customBase + QStringLiteral("..") + loaded.head});
         const QList<Commit> commits =
-            readLog({*customBase + QStringLiteral("..") + loaded.head},
-                    QStringLiteral("git log ") + *customBase + QStringLiteral("..HEAD: "));
+            takeLog(log, QStringLiteral("git log ") + *customBase + QStringLiteral("..HEAD: "));
         if (commits.isEmpty())
             throw EngineError::tooFewCommits();
         loaded.plan = planOf(commits.cbegin(), commits.cend());
         loaded.base = *customBase;
         loaded.chopableTotal = commits.size();
     } else {
-        const qint64 chopable =
-            parseCount(m_runner
-                           .runImpl({QStringLiteral("rev-list"), QStringLiteral("--count"),
-                                     QStringLiteral("--no-merges"), loaded.head})
-                           .standardOutput.trimmed()) -
-            1;
-        if (chopable < 0 || depth < 0)
+        if (depth < 0)
             throw EngineError::tooFewCommits();
-        const qint64 n = std::min(depth, chopable);
-        if (n == 0)
+        GitRunner::Pending count =
+            m_runner.start({QStringLiteral("rev-list"), QStringLiteral("--count"),
+                            QStringLiteral("--no-merges"), loaded.head});
+        // depth + 1 commits, or all there are: the base and up to `depth` rows above it.
+        QStringList selection{loaded.head};
+        if (depth < std::numeric_limits<int>::max())
+            selection.prepend(QStringLiteral("-%1").arg(depth + 1));
+        GitRunner::Pending log = startLog(selection);
+        const qint64 chopable = parseCount(count.wait().standardOutput.trimmed()) - 1;
+        if (chopable < 0 || std::min(depth, chopable) == 0)
             throw EngineError::tooFewCommits();
-        const QList<Commit> commits =
-            readLog({QStringLiteral("-%1").arg(n + 1), loaded.head}, QStringLiteral("git log: "));
+        const QList<Commit> commits = takeLog(log, QStringLiteral("git log: "));
         if (commits.size() < 2)
             throw EngineError::tooFewCommits();
         loaded.base = commits.first().fullHash;
         loaded.plan = planOf(commits.cbegin() + 1, commits.cend());
         loaded.chopableTotal = chopable;
     }
-    loaded.movingBranches = branchesMovingWith(loaded.plan);
+    loaded.movingBranches = branchesMovingWith(loaded.plan, rewriteConfig(configRead));
     return loaded;
 }
 

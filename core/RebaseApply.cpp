@@ -204,11 +204,6 @@ GitRunner::Pending RebaseEngine::startRewriteConfig() const {
          QStringLiteral("^(rebase\\.updaterefs|commit\\.cleanup|core\\.commentchar)$")});
 }
 
-RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig() const {
-    GitRunner::Pending read = startRewriteConfig();
-    return rewriteConfig(read);
-}
-
 RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig(GitRunner::Pending& read) {
     RewriteConfig config;
     const GitRunner::Result result = read.wait();
@@ -228,10 +223,6 @@ RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig(GitRunner::Pending& read
         }
     }
     return config;
-}
-
-QMap<QString, QStringList> RebaseEngine::branchesMovingWith(const QList<PlanItem>& plan) const {
-    return branchesMovingWith(plan, rewriteConfig());
 }
 
 QMap<QString, QStringList> RebaseEngine::branchesMovingWith(const QList<PlanItem>& plan,

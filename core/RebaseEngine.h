@@ -87,9 +87,6 @@ public:
     static QString rewordHelperScript();
     // Why git could not carry out this plan, before anything is touched; none when it can.
     static std::optional<QString> planProblem(const QList<PlanItem>& plan);
-    // With rebase.updateRefs set, the other local branches that point at the plan's commits
-    // (not checked out anywhere), by commit hash.
-    QMap<QString, QStringList> branchesMovingWith(const QList<PlanItem>& plan) const;
     // "rebase --abort", whatever happens; never cancelled.
     void abortQuietly() const;
 
@@ -174,10 +171,11 @@ private:
         QString cleanup;     // commit.cleanup, lower case; "" when unset
         QString commentChar; // core.commentChar; "" when unset
     };
-    RewriteConfig rewriteConfig() const;
-    // The same read, started to run beside other work, and its result.
+    // Read with startRewriteConfig(), so it runs beside other work.
     GitRunner::Pending startRewriteConfig() const;
     static RewriteConfig rewriteConfig(GitRunner::Pending& read);
+    // With rebase.updateRefs set, the other local branches that point at the plan's commits
+    // (not checked out anywhere), by commit hash.
     QMap<QString, QStringList> branchesMovingWith(const QList<PlanItem>& plan,
                                                   const RewriteConfig& config) const;
     QMap<QString, QString> preparedMessages(const QList<PlanItem>& plan,
@@ -187,8 +185,8 @@ private:
     RebaseOutcome finish(const QList<PlanItem>& plan, ActiveRebase& active) const;
     // The new history (trees and messages since the base), and how it differs from the plan.
     GitRunner::Pending startNewHistoryRead(const ActiveRebase& active) const;
-    QStringList verify(const QList<PlanItem>& plan, const ActiveRebase& active,
-                       GitRunner::Pending& history) const;
+    void verify(const QList<PlanItem>& plan, const ActiveRebase& active,
+                GitRunner::Pending& history, RebaseOutcome& outcome) const;
     bool stoppedOnEmptyPick() const;
     bool stoppedForEdit() const;
     QString attemptedCommit() const; // REBASE_HEAD, "" when there is none

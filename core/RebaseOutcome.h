@@ -22,6 +22,8 @@ struct RebaseOutcome {
     QStringList differences;
     // The branch the run rewrote, as git's head-name ("refs/heads/x" or "detached HEAD").
     QString headName;
+    // The commit the finished history ends at, as read to check it; "" when not known.
+    QString newHead;
 
     bool operator==(const RebaseOutcome&) const = default;
 };

@@ -214,8 +214,15 @@ QList<JournalEntry> RewriteJournal::entries(const GitRunner& git) {
 
 void RewriteJournal::recordAfter(const GitRunner& git, const QString& backupRef,
                                  const QString& commit) {
-    runOrThrow(git, {QStringLiteral("update-ref"), afterRefOf(backupRef), commit},
-               QStringLiteral("journal"));
+    const GitRunner::Result result = startRecordingAfter(git, backupRef, commit).wait();
+    if (result.exitCode != 0)
+        throw EngineError::gitFailed(QStringLiteral("journal: ") + result.standardError.trimmed());
+}
+
+GitRunner::Pending RewriteJournal::startRecordingAfter(const GitRunner& git,
+                                                       const QString& backupRef,
+                                                       const QString& commit) {
+    return git.start({QStringLiteral("update-ref"), afterRefOf(backupRef), commit});
 }
 
 std::optional<JournalEntry> RewriteJournal::undoableEntry(const GitRunner& git,

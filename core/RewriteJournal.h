@@ -42,6 +42,9 @@ QString createBackup(const GitRunner& git, const QString& commit, const QString&
 QList<JournalEntry> entries(const GitRunner& git);
 // Remembers where the branch ended up after the rewrite that `backupRef` was taken for.
 void recordAfter(const GitRunner& git, const QString& backupRef, const QString& commit);
+// The same, started to run beside other work; a failure shows in its exit status.
+GitRunner::Pending startRecordingAfter(const GitRunner& git, const QString& backupRef,
+                                       const QString& commit);
 // The newest entry of `branch` whose rewrite left the branch where it still is, if any.
 std::optional<JournalEntry> undoableEntry(const GitRunner& git, const QString& branch);
 
