@@ -25,7 +25,8 @@ struct SessionOperationResult {
     std::optional<RebaseOutcome> outcome; // none when the operation failed outright
     std::shared_ptr<ActiveRebase> active;
     QString error;
-    bool keepsStop = false; // a failed continue or skip leaves the conflict as it was
+    bool keepsStop = false;    // a failed continue or skip leaves the conflict as it was
+    bool historyMoved = false; // refused: the branch changed after the plan was read
     std::optional<LoadedPlan> reloaded;
     QString reloadError;
     std::optional<QList<PlanItem>> remaining;
@@ -589,17 +590,27 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
     releaseRepository();
     if (!result.outcome) {
         setIsCancelling(false);
-        setActionMessage(errorPrefix + result.error);
+        // Edits are the user's work and stay; a plan without any is simply read again.
+        const bool rereads = result.historyMoved && !m_hasChanges;
+        QString error = result.error;
+        if (result.historyMoved)
+            error += rereads ? QStringLiteral(" The plan now shows what is there.")
+                             : QStringLiteral(" Reset the plan to start from what is there now.");
+        setActionMessage(errorPrefix + error);
         m_lastOutcomeChangedNothing = true;
         m_lastOutcomeAborted = false;
         m_lastOutcomeNotRestored = false;
         RebaseOutcome failure;
         failure.kind = RebaseOutcome::Kind::Failed;
-        failure.log = result.error;
+        failure.log = error;
         if (result.keepsStop && m_activeRebase)
             failure.backupRef = m_activeRebase->backupRef;
         setLastOutcome(failure);
         setIsApplying(false);
+        if (rereads) {
+            m_messageAfterLoad = actionMessage();
+            load(m_repoPath);
+        }
         emit operationFinished();
         return;
     }
@@ -680,6 +691,9 @@ void RebaseSession::apply() {
             const RebaseEngine engine{GitRunner(request.repoPath, cancel)};
             try {
                 settle(engine, request, engine.apply(plan, origin, summary), result);
+            } catch (const EngineError& error) {
+                result.error = failureText(error);
+                result.historyMoved = error.kind() == EngineError::Kind::HistoryMoved;
             } catch (const TavrickError& error) {
                 result.error = failureText(error);
             }

@@ -12,6 +12,10 @@ EngineError EngineError::gitFailed(const QString& message) {
     return {Kind::GitFailed, message};
 }
 
+EngineError EngineError::historyMoved(const QString& message) {
+    return {Kind::HistoryMoved, message};
+}
+
 EngineError EngineError::tooFewCommits() {
     return {Kind::TooFewCommits, QStringLiteral("Need at least 2 commits to rebase.")};
 }

@@ -187,7 +187,7 @@ std::optional<QString> RebaseEngine::headMovedProblem(const PlanOrigin& origin) 
     const QString where = now.branch.isEmpty() ? QStringLiteral("a detached HEAD")
                                                : QStringLiteral("“%1”").arg(now.branch);
     return QStringLiteral("The branch changed after Tavrick read it: %1 is checked out at %2 now. "
-                          "Nothing was changed. Reset the plan to start from what is there now.")
+                          "Nothing was changed.")
         .arg(where, now.headCommit.left(7));
 }
 
@@ -326,8 +326,8 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
     takeLayout(layoutRead); // read afresh: its tree is what the result is checked against
     // Someone else's rebase, merge, cherry-pick or revert is theirs to finish or abort.
     const std::optional<QString> operation = operationInProgress();
-    if (const std::optional<QString> refusal =
-            operation ? rebaseNotStartedLine(*operation) : headMovedProblem(origin)) {
+    const std::optional<QString> moved = operation ? std::nullopt : headMovedProblem(origin);
+    if (operation || moved) {
         JournalEntry unused;
         unused.backupRef = backupRef;
         unused.backupCommit = origin.head;
@@ -336,7 +336,8 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
         } catch (const TavrickError&) {
             // A backup left behind is of a commit that still exists: nothing is lost.
         }
-        throw EngineError::gitFailed(*refusal);
+        throw operation ? EngineError::gitFailed(rebaseNotStartedLine(*operation))
+                        : EngineError::historyMoved(*moved);
     }
     const RewriteConfig config = rewriteConfig(configRead);
 

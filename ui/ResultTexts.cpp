@@ -51,10 +51,6 @@ QString ResultTexts::explanation(const QString& kind, const QStringList& differe
                           "state as before you hit Apply.");
 }
 
-QString ResultTexts::refText(const QString& backupRef) {
-    return backupRef.isEmpty() ? QStringLiteral("(none)") : backupRef;
-}
-
 QString ResultTexts::restoreHintHtml(const QString& backupRef) {
     if (backupRef.isEmpty())
         return {};

@@ -23,7 +23,6 @@ public:
                                            const QStringList& differences = {});
     // Names every row git left out because its changes were already there; "" for none.
     Q_INVOKABLE static QString droppedText(const QStringList& droppedAsEmpty);
-    Q_INVOKABLE static QString refText(const QString& backupRef);
     // Rich text; empty without a ref.
     Q_INVOKABLE static QString restoreHintHtml(const QString& backupRef);
 };

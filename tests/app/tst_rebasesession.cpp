@@ -554,6 +554,8 @@ private slots:
         QVERIFY(waitForOperation(session));
         QVERIFY2(session.status().startsWith(QLatin1String("Apply failed: The branch changed")),
                  qPrintable(session.status()));
+        QVERIFY(session.status().endsWith(QLatin1String("Reset the plan to start from what is "
+                                                        "there now.")));
         QCOMPARE(session.plan(), edited);
         QCOMPARE(repo.head(), head);
 
@@ -563,6 +565,21 @@ private slots:
         session.apply();
         QVERIFY(waitForOperation(session));
         QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+    }
+
+    // Without edits there is nothing to keep: the plan is read again at once.
+    void unchangedPlanIsReadAgainWhenTheBranchMoved() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        RebaseSession session;
+        QVERIFY(loaded(session, repo.path()));
+        repo.commitFile(QStringLiteral("late.txt"), "late\n", QStringLiteral("Late"));
+        session.apply();
+        QVERIFY(waitForOperation(session));
+        QVERIFY(settled(session));
+        QCOMPARE(session.plan().last().commit.subject, QStringLiteral("Late"));
+        QVERIFY2(session.status().endsWith(QLatin1String("The plan now shows what is there.")),
+                 qPrintable(session.status()));
     }
 
     void operationStartedElsewhereIsLeftAlone() {

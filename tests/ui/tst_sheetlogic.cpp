@@ -471,8 +471,6 @@ private slots:
 
     void restoreHint() {
         const QString ref = QStringLiteral("refs/tavrick-backup/20261215T033000Z");
-        QCOMPARE(ResultTexts::refText(ref), ref);
-        QCOMPARE(ResultTexts::refText({}), QStringLiteral("(none)"));
         QCOMPARE(ResultTexts::restoreHintHtml(ref),
                  QStringLiteral("To restore: <code>git reset --keep "
                                 "refs/tavrick-backup/20261215T033000Z</code> on the rewritten "

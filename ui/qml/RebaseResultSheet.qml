@@ -78,9 +78,13 @@ SheetPopup {
             }
         }
 
-        SheetDivider {}
+        // An apply refused before anything was touched took no backup.
+        SheetDivider {
+            visible: root.backupRef !== ""
+        }
 
         ColumnLayout {
+            visible: root.backupRef !== ""
             spacing: 6
             Layout.fillWidth: true
 
@@ -105,13 +109,12 @@ SheetPopup {
                     ElidedSelectableText {
                         objectName: "resultRef"
                         Layout.fillWidth: true
-                        text: ResultTexts.refText(root.backupRef)
+                        text: root.backupRef
                         font.family: Theme.monoFamily
                         font.pixelSize: Theme.calloutSize
                     }
                     ToolButton {
                         objectName: "copyRefButton"
-                        visible: root.backupRef !== ""
                         padding: 2
                         icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/doc.on.doc.svg"
                         icon.width: 12
@@ -127,7 +130,6 @@ SheetPopup {
             }
             TextEdit {
                 objectName: "restoreHint"
-                visible: root.backupRef !== ""
                 Layout.fillWidth: true
                 textFormat: TextEdit.RichText
                 text: ResultTexts.restoreHintHtml(root.backupRef)

@@ -2,6 +2,7 @@
 // and for reviewing the views: `tavrick-screenshots <output folder>`.
 #include "Appearance.h"
 #include "DemoRepository.h"
+#include "GitRunner.h"
 #include "HunkParser.h"
 #include "PlanPreviewer.h"
 #include "Preferences.h"
@@ -250,6 +251,20 @@ int main(int argc, char* argv[]) {
     docsSession.movePlanItems({0}, 2);
     applyAndWait(docsSession);
     showResult(QStringLiteral("result-failed"));
+
+    // Someone commits after the plan was read: the apply refuses before touching anything.
+    hook.remove();
+    const QString ada = QStringLiteral("Ada Lovelace");
+    const QString adaMail = QStringLiteral("ada@example.com");
+    GitRunner(docs).runImpl({QStringLiteral("commit"), QStringLiteral("-q"),
+                             QStringLiteral("--allow-empty"), QStringLiteral("-m"),
+                             QStringLiteral("Mention the changelog")},
+                            {{QStringLiteral("GIT_AUTHOR_NAME"), ada},
+                             {QStringLiteral("GIT_AUTHOR_EMAIL"), adaMail},
+                             {QStringLiteral("GIT_COMMITTER_NAME"), ada},
+                             {QStringLiteral("GIT_COMMITTER_EMAIL"), adaMail}});
+    applyAndWait(docsSession);
+    showResult(QStringLiteral("result-moved"));
 
     const QString conflicted = DemoRepository::createConflicted(repos, QStringLiteral("shipping"));
     workspace.openRepo(conflicted);
