@@ -9,10 +9,6 @@ void ActiveRebase::cleanup() const {
         QDir(folder).removeRecursively();
     if (!todoFile.isEmpty()) // a resumed run has none
         QFile::remove(todoFile);
-    if (rewordDir)
-        QDir(*rewordDir).removeRecursively();
-    if (rewordHelper)
-        QFile::remove(*rewordHelper);
 }
 
 namespace {

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 // What a running rebase must keep until it ends, even across a conflict the user resolves:
 // the environment of its git steps, the backup ref, its temporary files, its log and what the
 // finished history is checked against. Shared (by pointer) between the engine and the session
@@ -19,8 +17,6 @@ struct ActiveRebase {
     // The branch the run rewrites, as git's head-name: "refs/heads/x" or "detached HEAD".
     QString headName;
     QString todoFile;
-    std::optional<QString> rewordDir;
-    std::optional<QString> rewordHelper;
     QString log;
     // For a run resumed from the repository: what could not be carried over.
     QString resumeNote;

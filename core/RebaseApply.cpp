@@ -83,8 +83,6 @@ QString joinedMessages(const QStringList& parts) {
     return trimmed.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
 }
 
-// Adds commit.cleanup=verbatim to what git gets from `-c` options: the helper writes every
-// message git asks for exactly as it must be committed, so git must not clean it again.
 // A file of the run's private folder: git reads it only after it is complete and it is removed
 // when the run ends, so it needs neither a swap into place nor a flush to disk.
 void writeScratchFile(const QString& path, const QByteArray& content) {
@@ -95,6 +93,8 @@ void writeScratchFile(const QString& path, const QByteArray& content) {
             QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
 }
 
+// Adds commit.cleanup=verbatim to what git gets from `-c` options: the helper writes every
+// message git asks for exactly as it must be committed, so git must not clean it again.
 QString verbatimCleanupParameter() {
     const QString inherited = qEnvironmentVariable("GIT_CONFIG_PARAMETERS");
     const QString ours = QStringLiteral("'commit.cleanup=verbatim'");
@@ -372,13 +372,11 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
         active->expectedMessages = preparedMessages(plan, config);
         const QString rewordDir = folder.filePath(QStringLiteral("messages"));
         const QString helper = folder.filePath(QStringLiteral("message-editor.sh"));
-        active->rewordDir = rewordDir;
         if (!QDir().mkpath(rewordDir))
             throw FileSystemError(QStringLiteral("Could not create %1").arg(rewordDir));
         for (auto it = active->expectedMessages.cbegin(); it != active->expectedMessages.cend();
              ++it)
             writeScratchFile(rewordDir + QLatin1Char('/') + it.key(), it.value().toUtf8());
-        active->rewordHelper = helper;
         writeScratchFile(helper, rewordHelperScript().toUtf8());
         if (!QFile::setPermissions(helper, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner))
@@ -403,12 +401,8 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
         if (started.exitCode != 0 && !isRebaseInProgress()) {
             // git refused to start (local changes, a hook, a lock, ...) or stopped for good at
             // once. Only a moved branch is ours to put back; the user's changes stay untouched.
-            const QString head =
-                m_runner.runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})
-                    .standardOutput.trimmed();
-            const QString backup =
-                m_runner.runImpl({QStringLiteral("rev-parse"), backupRef}).standardOutput.trimmed();
-            const bool moved = head != backup;
+            // The backup holds origin.head; a HEAD still there was never moved.
+            const bool moved = commitOf(QStringLiteral("HEAD")) != origin.head;
             active->log +=
                 moved ? QStringLiteral(
                             "\n!! git stopped the rebase; restoring the branch from the backup\n")
