@@ -335,8 +335,7 @@ void RebaseSession::takeLoadResult(const SessionLoadResult& result, bool lookedF
 void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& externalOperation) {
     m_movingBranches = loaded.movingBranches;
     m_plan.setItems(loaded.plan);
-    setBaseHash(loaded.base);
-    m_origin = loaded.origin();
+    setOrigin(loaded.origin());
     setBranch(loaded.branch.isEmpty() ? QStringLiteral("(detached)") : loaded.branch);
     setTotalNonMergeCount(loaded.chopableTotal);
     setRequestedDepth(m_plan.count());
@@ -355,8 +354,7 @@ void RebaseSession::takeLoadFailure(const QString& description) {
     setActionMessage(description);
     m_plan.setItems({});
     m_plan.setHunkCounts({});
-    setBaseHash({});
-    m_origin = {};
+    setOrigin({});
     setTotalNonMergeCount(0);
     m_originalOrder.clear();
     setSelectedID({});
@@ -993,11 +991,11 @@ void RebaseSession::setBranch(const QString& branch) {
     refreshStatus();
 }
 
-void RebaseSession::setBaseHash(const QString& hash) {
-    if (m_baseHash == hash)
-        return;
-    m_baseHash = hash;
-    emit baseHashChanged();
+void RebaseSession::setOrigin(const PlanOrigin& origin) {
+    const bool baseChanged = origin.base != m_origin.base;
+    m_origin = origin;
+    if (baseChanged)
+        emit baseHashChanged();
 }
 
 void RebaseSession::setSelectedID(const QString& id) {

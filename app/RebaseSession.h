@@ -111,7 +111,7 @@ public:
     const QString& branch() const { return m_branch; }
     PlanListModel* planModel() { return &m_plan; }
     const QList<PlanItem>& plan() const { return m_plan.items(); }
-    const QString& baseHash() const { return m_baseHash; }
+    const QString& baseHash() const { return m_origin.base; }
     // What the plan was read from; an apply refuses once HEAD names something else.
     const PlanOrigin& planOrigin() const { return m_origin; }
     const QString& selectedID() const { return m_selectedID; }
@@ -271,7 +271,7 @@ private:
 
     void setRepoPath(const QString& path);
     void setBranch(const QString& branch);
-    void setBaseHash(const QString& hash);
+    void setOrigin(const PlanOrigin& origin);
     void setSelectedID(const QString& id);
     void setDiffText(const QString& text);
     void setIsApplying(bool applying);
@@ -304,7 +304,6 @@ private:
     QString m_repoPath;
     QString m_branch;
     PlanListModel m_plan;
-    QString m_baseHash;
     PlanOrigin m_origin;
     QString m_selectedID;
     QString m_diffText;
