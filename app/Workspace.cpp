@@ -137,20 +137,16 @@ void Workspace::openRepo(const QString& path) {
     if (!top.path.isEmpty())
         RecentRepos::shared().add(folder);
     // One repository is one tab, however it was reached: through a symbolic link, a
-    // subfolder, or another spelling of the path.
-    const std::optional<RebaseEngine::Identity> identity =
-        RebaseEngine(GitRunner(folder)).identity();
+    // subfolder, or another spelling of the path. A work tree is known by its top level,
+    // which the session's own identity holds once it has loaded.
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     for (const RebaseSession* session : sessions()) {
         if (session->repoPath().isEmpty())
             continue;
-        // A tab still loading has no identity yet; its folder is compared instead.
-        const bool same =
-            (identity && session->identity() && session->identity()->gitDir == identity->gitDir &&
-             session->identity()->topLevel == identity->topLevel) ||
-            standardised(session->repoPath()) == folder ||
-            (!canonical.isEmpty() &&
-             QFileInfo(session->repoPath()).canonicalFilePath() == canonical);
+        const bool same = standardised(session->repoPath()) == folder ||
+                          (!canonical.isEmpty() &&
+                           (QFileInfo(session->repoPath()).canonicalFilePath() == canonical ||
+                            (session->identity() && session->identity()->topLevel == canonical)));
         if (same) {
             setActiveSessionID(session->id());
             return;
