@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tavrick.App
+import Tavrick.Ui
 
 // Opens the confirmation of the rebase; Ctrl+Return.
 Button {

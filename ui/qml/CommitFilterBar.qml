@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavrick.Ui
 
 // The commit list's filter field. Escape empties it and hands the keys back to the list;
 // Down and Return go to the list and keep the filter.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavrick.Ui
 
 // A commit-list menu entry drawn from a CommitListLogic choice: a fixed icon column (the
 // check mark, or the entry's own icon) so the texts of one menu line up. Hidden entries take

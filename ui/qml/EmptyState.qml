@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavrick.Ui
 
 // The window with no repository open.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tavrick.Ui
 
 // The forecast's mark on one plan row: applies, conflicts, becomes empty, a split that does not
 // add up, a plan error, or not checked. A conflict mark shows the conflicting hunks when clicked.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.impl as ControlsImpl
+import Tavrick.Ui
 
 // One of the app's own icons, drawn in `color`.
 ControlsImpl.IconImage {

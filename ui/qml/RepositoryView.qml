@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrick.App
+import Tavrick.Ui
 
 // One repository: the plan beside the selected commit's diff, and the status bar.
 Item {

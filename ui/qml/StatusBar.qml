@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrick.App
+import Tavrick.Ui
 
 // The session's status line, progress while a rebase runs or the history loads, and the base
 // of the plan.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrick.App
+import Tavrick.Ui
 
 // One tab: the repository's name and branch; a close button while active or hovered.
 Item {

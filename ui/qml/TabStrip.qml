@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrick.App
+import Tavrick.Ui
 
 // The open repositories as tabs, and a button to open another.
 Rectangle {
