@@ -51,7 +51,7 @@ QQuickWindow* mainWindow(QQmlApplicationEngine& engine, Workspace& workspace,
                          const Options& options) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.setInitialProperties({{QStringLiteral("workspace"), QVariant::fromValue(&workspace)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         qFatal("Main.qml did not load");
     QQuickWindow* window = windowOf(engine.rootObjects().first());

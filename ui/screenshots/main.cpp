@@ -104,7 +104,7 @@ int main(int argc, char* argv[]) {
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.setInitialProperties({{QStringLiteral("workspace"), QVariant::fromValue(&workspace)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
@@ -328,7 +328,7 @@ int main(int argc, char* argv[]) {
     QQmlApplicationEngine editorEngine;
     editorEngine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     editorEngine.setInitialProperties({{QStringLiteral("editor"), QVariant::fromValue(&editor)}});
-    editorEngine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/TodoEditorWindow.qml")));
+    editorEngine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/todoeditor/TodoEditorWindow.qml")));
     if (editorEngine.rootObjects().isEmpty())
         return 1;
     auto* editorWindow = qobject_cast<QQuickWindow*>(editorEngine.rootObjects().first());

@@ -10,7 +10,7 @@ bool TavrickApp::start() {
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine.setInitialProperties(
         {{QStringLiteral("workspace"), QVariant::fromValue(&m_workspace)}});
-    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/Main.qml")));
+    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/shell/Main.qml")));
     return !m_engine.rootObjects().isEmpty();
 }
 

@@ -22,7 +22,7 @@ bool TodoEditorApp::start(const QString& todoFile) {
 
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine.setInitialProperties({{QStringLiteral("editor"), QVariant::fromValue(&m_editor)}});
-    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/qml/TodoEditorWindow.qml")));
+    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/todoeditor/TodoEditorWindow.qml")));
     return window() != nullptr;
 }
 
