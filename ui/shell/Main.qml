@@ -91,8 +91,10 @@ ApplicationWindow {
         quitDialog.confirmText = CloseTexts.quitButton(workspace)
         quitDialog.open()
     }
+    // Set once the user chose Quit: the quit then closes this window without asking again.
+    property bool quitConfirmed: false
     onClosing: (close) => {
-        if (CloseTexts.quitMessage(workspace) === "")
+        if (quitConfirmed || CloseTexts.quitMessage(workspace) === "")
             return
         close.accepted = false
         requestQuit()
@@ -123,6 +125,7 @@ ApplicationWindow {
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
                     quitDialog.close()
+                    window.quitConfirmed = true
                     window.workspace.quitWhenIdle()
                 }
             }

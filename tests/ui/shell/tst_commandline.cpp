@@ -1,4 +1,5 @@
 #include "GitRepoFixture.h"
+#include "RebaseEngine.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -115,6 +116,23 @@ private slots:
         settings.sync();
         QCOMPARE(settings.value(QStringLiteral("TavrickOpenRepos.v1")).toStringList(),
                  QStringList{repo.path()});
+    }
+
+    // With a rebase stopped on a conflict, closing the window asks once, then Quit quits and
+    // leaves the stop in the repository.
+    void quitWhileStoppedLeavesTheStop() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(12, std::nullopt);
+        loaded.plan[0].verb = Verb::Drop; // the next change no longer applies cleanly
+        const RebaseRun stopped = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
+        QCOMPARE(stopped.outcome.kind, RebaseOutcome::Kind::Conflicted);
+
+        const Run quit = run(testBuild, {repo.path()}, repo.path(),
+                             {{QStringLiteral("TAVRICK_TEST_KEYS"),
+                               QStringLiteral("wait:stoppedCommit;close-window;click:quitButton")}});
+        QVERIFY2(quit.exitCode == 0, qPrintable(quit.err));
+        QVERIFY(QFileInfo::exists(repo.path() + QStringLiteral("/.git/rebase-merge")));
     }
 
     void sequenceEditor_data() {
