@@ -89,9 +89,10 @@ void PlanPreviewer::start() {
         emit changed();
         emit forecastReady();
     });
-    watcher->setFuture(QtConcurrent::run([request = *m_requested, cancel = m_cancel] {
-        return PlanPreview::predict(request, [cancel] { return cancel->load(); });
-    }));
+    watcher->setFuture(
+        QtConcurrent::run([forecaster = m_forecaster, request = *m_requested, cancel = m_cancel] {
+            return forecaster(request, [cancel] { return cancel->load(); });
+        }));
 }
 
 bool PlanPreviewer::available() const {

@@ -52,6 +52,8 @@ public:
         // False while the plan may not be forecast: a rebase is running or stopped.
         std::function<bool()> mayRun;
     };
+    using Forecaster = std::function<PlanForecast(const PlanPreview::Request&,
+                                                  const std::function<bool()>& cancelled)>;
 
     PlanPreviewer(Inputs inputs, QObject* parent);
     ~PlanPreviewer() override;
@@ -68,6 +70,8 @@ public:
 
     // The pause between the last edit and the forecast (tests shorten it).
     void setDelay(int ms) { m_delay.setInterval(ms); }
+    // What makes a forecast on the worker; PlanPreview::predict unless a test holds it back.
+    void setForecaster(Forecaster forecaster) { m_forecaster = std::move(forecaster); }
     Q_INVOKABLE void showConflict();
     // Another row is selected: the diff pane shows its own diff again.
     void hideConflict() { setShowingConflict(false); }
@@ -86,6 +90,7 @@ private:
     QVariantMap makeMarks() const;
 
     Inputs m_inputs;
+    Forecaster m_forecaster = PlanPreview::predict;
     QTimer m_delay;
     std::optional<PlanPreview::Request> m_requested; // what the last forecast was asked for
     std::optional<PlanForecast> m_forecast;          // its answer, once it came
