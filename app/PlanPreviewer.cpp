@@ -1,7 +1,7 @@
 #include "PlanPreviewer.h"
 
 #include "ForecastTexts.h"
-#include "RebaseSession.h"
+#include "PlanListModel.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -12,25 +12,20 @@ namespace {
 constexpr int defaultDelayMs = 300;
 } // namespace
 
-PlanPreviewer::PlanPreviewer(RebaseSession* session)
-    : QObject(session)
-    , m_session(session) {
+PlanPreviewer::PlanPreviewer(Inputs inputs, QObject* parent)
+    : QObject(parent)
+    , m_inputs(std::move(inputs)) {
     m_delay.setSingleShot(true);
     m_delay.setInterval(defaultDelayMs);
     connect(&m_delay, &QTimer::timeout, this, &PlanPreviewer::start);
 
-    PlanListModel* plan = session->planModel();
+    const PlanListModel* plan = &m_inputs.plan;
     connect(plan, &QAbstractItemModel::modelReset, this, &PlanPreviewer::planChanged);
     connect(plan, &QAbstractItemModel::layoutChanged, this, &PlanPreviewer::planChanged);
     connect(plan, &QAbstractItemModel::rowsMoved, this, &PlanPreviewer::planChanged);
     connect(plan, &QAbstractItemModel::dataChanged, this, &PlanPreviewer::planChanged);
     connect(plan, &QAbstractItemModel::rowsRemoved, this, &PlanPreviewer::planChanged);
     connect(plan, &QAbstractItemModel::rowsInserted, this, &PlanPreviewer::planChanged);
-    connect(session, &RebaseSession::baseHashChanged, this, &PlanPreviewer::planChanged);
-    connect(session, &RebaseSession::isApplyingChanged, this, &PlanPreviewer::planChanged);
-    connect(session, &RebaseSession::isStoppedChanged, this, &PlanPreviewer::planChanged);
-    connect(session, &RebaseSession::selectedIDChanged, this,
-            [this] { setShowingConflict(false); });
 }
 
 PlanPreviewer::~PlanPreviewer() {
@@ -39,11 +34,10 @@ PlanPreviewer::~PlanPreviewer() {
 }
 
 std::optional<PlanPreview::Request> PlanPreviewer::currentRequest() const {
-    if (!m_session || m_session->repoPath().isEmpty() || m_session->plan().isEmpty() ||
-        m_session->isApplying() || m_session->isStopped())
+    if (m_inputs.repoPath.isEmpty() || m_inputs.plan.items().isEmpty() || !m_inputs.mayRun())
         return std::nullopt;
-    return PlanPreview::Request{m_session->repoPath(), m_session->plan(), m_session->baseHash(),
-                                m_session->originalOrder()};
+    return PlanPreview::Request{m_inputs.repoPath, m_inputs.plan.items(), m_inputs.base,
+                                m_inputs.originalOrder};
 }
 
 void PlanPreviewer::planChanged() {
@@ -95,9 +89,10 @@ void PlanPreviewer::start() {
         emit changed();
         emit forecastReady();
     });
-    watcher->setFuture(QtConcurrent::run([request = *m_requested, cancel = m_cancel] {
-        return PlanPreview::predict(request, [cancel] { return cancel->load(); });
-    }));
+    watcher->setFuture(
+        QtConcurrent::run([forecaster = m_forecaster, request = *m_requested, cancel = m_cancel] {
+            return forecaster(request, [cancel] { return cancel->load(); });
+        }));
 }
 
 bool PlanPreviewer::available() const {

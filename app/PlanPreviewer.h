@@ -4,20 +4,20 @@
 
 #include <QFutureWatcher>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
-class RebaseSession;
+class PlanListModel;
 
-// Keeps a forecast of the session's plan current: every change of the plan starts a new one
-// on a worker after a short pause, and a newer plan cancels the older forecast. The UI thread
-// never waits for it; until it arrives `checking` is true.
+// Keeps a forecast of a plan current: every change of the plan starts a new one on a worker
+// after a short pause, and a newer plan cancels the older forecast, whose answer is dropped. The
+// UI thread never waits for it; until it arrives `checking` is true.
 class PlanPreviewer : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -42,7 +42,20 @@ public:
     enum Tone { Neutral, Clean, Problem };
     Q_ENUM(Tone)
 
-    explicit PlanPreviewer(RebaseSession* session);
+    // What a forecast is made of, read whenever the plan changes. The owner keeps these alive
+    // and calls planChanged() when one changes other than through the rows' model.
+    struct Inputs {
+        const PlanListModel& plan;
+        const QString& repoPath;
+        const QString& base; // where the plan was read from: the rows are replayed onto it
+        const QStringList& originalOrder; // the row ids as loaded
+        // False while the plan may not be forecast: a rebase is running or stopped.
+        std::function<bool()> mayRun;
+    };
+    using Forecaster = std::function<PlanForecast(const PlanPreview::Request&,
+                                                  const std::function<bool()>& cancelled)>;
+
+    PlanPreviewer(Inputs inputs, QObject* parent);
     ~PlanPreviewer() override;
 
     bool available() const;
@@ -57,7 +70,12 @@ public:
 
     // The pause between the last edit and the forecast (tests shorten it).
     void setDelay(int ms) { m_delay.setInterval(ms); }
+    // What makes a forecast on the worker; PlanPreview::predict unless a test holds it back.
+    void setForecaster(Forecaster forecaster) { m_forecaster = std::move(forecaster); }
     Q_INVOKABLE void showConflict();
+    // Another row is selected: the diff pane shows its own diff again.
+    void hideConflict() { setShowingConflict(false); }
+    void planChanged();
 
 signals:
     void changed();
@@ -66,13 +84,13 @@ signals:
     void forecastReady();
 
 private:
-    void planChanged();
     void start();
     void setShowingConflict(bool showing);
     std::optional<PlanPreview::Request> currentRequest() const;
     QVariantMap makeMarks() const;
 
-    QPointer<RebaseSession> m_session;
+    Inputs m_inputs;
+    Forecaster m_forecaster = PlanPreview::predict;
     QTimer m_delay;
     std::optional<PlanPreview::Request> m_requested; // what the last forecast was asked for
     std::optional<PlanForecast> m_forecast;          // its answer, once it came

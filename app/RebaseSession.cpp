@@ -2,8 +2,6 @@
 
 #include "Counted.h"
 #include "EngineError.h"
-#include "GitPath.h"
-#include "PlanPreviewer.h"
 #include "Preferences.h"
 #include "RebaseEngine.h"
 #include "RewriteJournal.h"
@@ -13,143 +11,12 @@
 #include <QHash>
 #include <QSet>
 #include <QThread>
-#include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <limits>
 #include <utility>
 
-// What a worker hands back to the UI thread: the engine's outcome, and what the session
-// needs afterwards (a reloaded history, or the rows git still has to run).
-struct SessionOperationResult {
-    std::optional<RebaseOutcome> outcome; // none when the operation failed outright
-    std::shared_ptr<ActiveRebase> active;
-    QString error;
-    bool keepsStop = false;    // a failed continue or skip leaves the conflict as it was
-    bool historyMoved = false; // refused: the branch changed after the plan was read
-    std::optional<LoadedPlan> reloaded;
-    QString reloadError;
-    std::optional<QList<PlanItem>> remaining;
-    QList<ConflictedFile> conflicts;
-    std::optional<Commit> stoppedCommit;
-    std::optional<RestoreResult> restore; // set when the backup was to be put back
-    bool aborted = false;                 // the user's own Abort
-    // The stop was no longer ours (the rebase was ended or replaced outside): what was found.
-    QString staleStop;
-};
-
 namespace {
-struct LoadRequest {
-    QString repoPath;
-    qint64 depth;
-    std::optional<QString> customBase;
-};
-
-// What to read again once a rewrite is over: the same window of history, except that a plan
-// that showed all of it shows all of it again, however many commits a split added.
-LoadRequest reloadRequest(const RebaseSession& session) {
-    const bool whole = session.requestedDepth() >= session.totalNonMergeCount();
-    return {session.repoPath(),
-            whole ? std::numeric_limits<qint64>::max() : session.requestedDepth(),
-            session.customBase()};
-}
-
-void reload(const LoadRequest& request, SessionOperationResult& result) {
-    try {
-        result.reloaded =
-            RebaseEngine(GitRunner(request.repoPath)).loadPlan(request.depth, request.customBase);
-    } catch (const TavrickError& error) {
-        result.reloadError = error.description();
-    }
-}
-
-// Turns an engine outcome into repository state the user can work with: a failed run is
-// rolled back to the backup, and the history is read again once the rebase is over.
-void settle(const RebaseEngine& runEngine, const LoadRequest& request, RebaseRun run,
-            SessionOperationResult& result) {
-    // Putting things back must run to its end even when the run itself was cancelled.
-    const RebaseEngine engine(runEngine.runner().uncancellable());
-    result.outcome = run.outcome;
-    result.active = run.active;
-    switch (run.outcome.kind) {
-    case RebaseOutcome::Kind::Conflicted:
-        result.remaining = engine.readRemainingTodo();
-        result.conflicts = engine.conflictedFiles();
-        result.stoppedCommit = engine.stoppedCommit();
-        return;
-    case RebaseOutcome::Kind::Failed:
-        if (run.outcome.needsRestore) {
-            engine.abortQuietly();
-            try {
-                result.restore = engine.rollBack(run.outcome.backupRef, run.outcome.headName);
-            } catch (const GitLaunchError& error) {
-                result.restore = RestoreResult{false, error.description(), {}};
-            }
-            result.outcome->log += result.restore->log;
-            if (!result.restore->restored)
-                result.outcome->log +=
-                    QStringLiteral("\n!! ") + result.restore->detail + QLatin1Char('\n');
-        }
-        break;
-    case RebaseOutcome::Kind::Success: {
-        // The journal remembers where the branch ended up, so the rewrite can be undone; it is
-        // written while the history is read again.
-        std::optional<GitRunner::Pending> journal;
-        try {
-            QString head = run.outcome.newHead;
-            if (head.isEmpty())
-                head = engine.runner()
-                           .runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})
-                           .standardOutput.trimmed();
-            journal =
-                RewriteJournal::startRecordingAfter(engine.runner(), run.outcome.backupRef, head);
-        } catch (const TavrickError&) {
-        }
-        reload(request, result);
-        if (journal)
-            journal->wait();
-        return;
-    }
-    }
-    reload(request, result);
-}
-
-// A git that cannot run, or is not git, is the cause, whatever the step that failed said.
-QString failureText(const TavrickError& error) {
-    const QString reason = GitPath::notGitReason(GitPath::resolved());
-    return reason.isEmpty() ? error.description()
-                            : reason + QStringLiteral(" Set the git path in Preferences. (") +
-                                  error.description() + QLatin1Char(')');
-}
-
-// What a stop that is no longer ours turned into, for the status line.
-QString staleStopText(const RebaseEngine& engine, const ActiveRebase& active) {
-    const QString state =
-        engine.isRebaseInProgress()
-            ? QStringLiteral("A rebase Tavrick did not start is in progress now")
-            : QStringLiteral("The rebase was finished or aborted outside Tavrick");
-    return state + QStringLiteral(". Tavrick changed nothing; the state before Apply is kept at ") +
-           active.backupRef + QLatin1Char('.');
-}
-
-// Rebases stopped in tabs that were closed, by git directory: reopening the repository in this
-// run picks up the whole stop, reword messages included.
-QHash<QString, std::shared_ptr<ActiveRebase>>& parkedStops() {
-    static QHash<QString, std::shared_ptr<ActiveRebase>> parked;
-    return parked;
-}
-
-// The stop a load found, whole if a closed tab of this run parked it (reword messages too).
-std::shared_ptr<ActiveRebase> adoptStop(const std::shared_ptr<ActiveRebase>& found,
-                                        const QString& gitDir) {
-    const std::shared_ptr<ActiveRebase> parked = parkedStops().take(gitDir);
-    if (found && parked && parked->backupRef == found->backupRef)
-        return parked;
-    if (parked)
-        parked->cleanup(); // that stop has ended meanwhile
-    return found;
-}
-
 // Repositories (by their common git directory) with an operation running in some tab.
 QSet<QString>& busyRepositories() {
     static QSet<QString> busy;
@@ -162,7 +29,6 @@ RebaseSession::RebaseSession(QObject* parent)
     : QObject(parent)
     , m_plan(this)
     , m_requestedDepth(Preferences::shared().defaultDepth())
-    , m_remainingTodo(this)
     , m_journal(this) {
     connect(&m_journal, &RewriteJournalModel::undoableChanged, this,
             &RebaseSession::canUndoRewriteChanged);
@@ -183,23 +49,20 @@ RebaseSession::RebaseSession(QObject* parent)
             &RebaseSession::recomputeChangedFlag);
     connect(&m_plan, &PlanListModel::countChanged, this, &RebaseSession::refreshStatus);
     m_lastStatus = status();
-    m_preview = new PlanPreviewer(this);
+    connect(this, &RebaseSession::baseHashChanged, &m_preview, &PlanPreviewer::planChanged);
+    connect(this, &RebaseSession::isApplyingChanged, &m_preview, &PlanPreviewer::planChanged);
+    connect(&m_stop, &RebaseStop::isStoppedChanged, this, &RebaseSession::stopChanged);
+    connect(this, &RebaseSession::selectedIDChanged, &m_preview, &PlanPreviewer::hideConflict);
 }
 
 RebaseSession::~RebaseSession() {
-    // Not parked: nothing in this process will pick the stop up again, so its files go. The
-    // stop itself stays in the repository.
-    if (m_activeRebase)
-        m_activeRebase->cleanup();
     releaseRepository();
 }
 
 void RebaseSession::parkStop() {
     // The stop stays in the repository; reopening it in this run takes the whole of it back.
-    if (!m_activeRebase || !m_identity || m_isApplying)
-        return;
-    parkedStops().insert(m_identity->gitDir, m_activeRebase);
-    clearStop();
+    if (m_identity && !m_isApplying)
+        m_stop.park(m_identity->gitDir);
 }
 
 QString RebaseSession::repoName() const {
@@ -253,7 +116,7 @@ QString RebaseSession::lastOutcomeKind() const {
 
 bool RebaseSession::canUndoRewrite() const {
     return !m_journal.undoableBackupRef().isEmpty() && !m_journal.isWriting() && !m_isApplying &&
-           !isStopped();
+           !m_stop.isStopped();
 }
 
 void RebaseSession::undoRewrite() {
@@ -276,7 +139,7 @@ void RebaseSession::load(const QString& repoPath, qint64 depth) {
     const std::optional<QString> customBase = m_customBase;
     // Our own stopped rebase is not someone else's operation; one Tavrick left stopped here
     // is taken back.
-    const bool lookForOthers = !m_activeRebase;
+    const bool lookForOthers = !m_stop.isStopped();
     // The load chooses the selection anew; a diff asked for before it is of no more use.
     m_diffRequest.drop();
     setIsLoading(true);
@@ -287,15 +150,16 @@ void RebaseSession::load(const QString& repoPath, qint64 depth) {
             try {
                 result.identity = engine.identity();
                 if (lookForOthers)
-                    result.resumed = engine.resumeStoppedRebase();
-                if (result.resumed) {
-                    result.conflicts = engine.conflictedFiles();
-                    result.remaining = engine.readRemainingTodo().value_or(QList<PlanItem>());
-                    result.stoppedCommit = engine.stoppedCommit();
+                    result.resumed.active = engine.resumeStoppedRebase();
+                if (result.resumed.active) {
+                    result.resumed.conflicts = engine.conflictedFiles();
+                    result.resumed.remaining =
+                        engine.readRemainingTodo().value_or(QList<PlanItem>());
+                    result.resumed.stoppedCommit = engine.stoppedCommit();
                 }
                 result.loaded = engine.loadPlan(wanted, customBase);
                 // Found by the load's first git run.
-                if (lookForOthers && !result.resumed)
+                if (lookForOthers && !result.resumed.active)
                     result.externalOperation =
                         result.loaded->operationInProgress.value_or(QString());
             } catch (const TavrickError& error) {
@@ -319,16 +183,10 @@ void RebaseSession::takeLoadResult(const SessionLoadResult& result, bool lookedF
     else
         takeLoadFailure(result.error);
     // Mid-rebase the history may not load (HEAD can stand on the base); the stop still shows.
-    const std::shared_ptr<ActiveRebase> resumed =
-        lookedForStops && !m_activeRebase && m_identity
-            ? adoptStop(result.resumed, m_identity->gitDir)
-            : nullptr;
-    if (resumed) {
-        m_resumed = true;
-        takeStop(resumed, result.conflicts, result.remaining, result.stoppedCommit);
-    } else {
-        refreshStopMessage(); // a reload during a stop keeps saying what it waits for
-    }
+    const bool resumed = lookedForStops && !m_stop.isStopped() && m_identity &&
+                         m_stop.resume(result.resumed, m_identity->gitDir);
+    if (!resumed)
+        m_stop.refreshMessage(); // a reload during a stop keeps saying what it waits for
     emit loadFinished();
 }
 
@@ -562,7 +420,15 @@ void RebaseSession::loadHunkCountsInBackground() {
 
 // Rewriting the branch ----------------------------------------------------------------------
 
-void RebaseSession::runOperation(Operation work, const QString& errorPrefix) {
+HistoryRequest RebaseSession::rereadRequest() const {
+    // The same window of history, except that a plan that showed all of it shows all of it
+    // again, however many commits a split added.
+    const bool whole = m_requestedDepth >= m_totalNonMergeCount;
+    return {m_repoPath, whole ? std::numeric_limits<qint64>::max() : m_requestedDepth,
+            m_customBase};
+}
+
+void RebaseSession::runRewrite(RewriteWork work, const QString& errorPrefix) {
     if (!claimRepository()) {
         setActionMessage(QStringLiteral("Another tab is already rewriting this repository. Wait "
                                         "for it to finish, then try again."));
@@ -571,20 +437,19 @@ void RebaseSession::runOperation(Operation work, const QString& errorPrefix) {
     // Reads started before the rewrite describe the repository as it was; the operation reads
     // again when it ends.
     m_loadRequest.drop();
-    m_conflictRequest.drop();
     setIsLoading(false);
-    setIsRefreshingConflicts(false);
+    m_stop.dropReads();
+    const RewriteStart start{rereadRequest(), m_plan.items(), m_cancel};
     setIsApplying(true);
-    auto* watcher = new QFutureWatcher<SessionOperationResult>(this);
+    auto* watcher = new QFutureWatcher<RewriteResult>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, errorPrefix] {
         watcher->deleteLater();
         finishOperation(watcher->result(), errorPrefix);
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run([work = std::move(work), start] { return work(start); }));
 }
 
-void RebaseSession::finishOperation(const SessionOperationResult& result,
-                                    const QString& errorPrefix) {
+void RebaseSession::finishOperation(const RewriteResult& result, const QString& errorPrefix) {
     releaseRepository();
     if (!result.outcome) {
         setIsCancelling(false);
@@ -601,8 +466,8 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
         RebaseOutcome failure;
         failure.kind = RebaseOutcome::Kind::Failed;
         failure.log = error;
-        if (result.keepsStop && m_activeRebase)
-            failure.backupRef = m_activeRebase->backupRef;
+        if (result.keepsStop && m_stop.isStopped())
+            failure.backupRef = m_stop.activeRebase()->backupRef;
         setLastOutcome(failure);
         setIsApplying(false);
         if (rereads) {
@@ -615,7 +480,7 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
 
     setIsCancelling(false);
     const RebaseOutcome& outcome = *result.outcome;
-    const bool wasStopped = isStopped();
+    const bool wasStopped = m_stop.isStopped();
     m_lastOutcomeAborted = result.aborted;
     // A stop that ended outside is not ours to put back either.
     m_lastOutcomeNotRestored =
@@ -624,16 +489,14 @@ void RebaseSession::finishOperation(const SessionOperationResult& result,
                                   !result.aborted && result.staleStop.isEmpty();
     setLastOutcome(outcome);
     if (outcome.kind == RebaseOutcome::Kind::Conflicted) {
-        m_resumed = false;
-        takeStop(result.active, result.conflicts, result.remaining.value_or(QList<PlanItem>()),
-                 result.stoppedCommit);
+        m_stop.take(result.stop);
         setIsApplying(false);
         m_journal.refresh(); // the backup is taken; the journal lists it during the stop too
         emit operationFinished();
         return;
     }
 
-    clearStop();
+    m_stop.clear();
     setIsApplying(false);
     // The history was read again on the worker; take it over as a load would.
     if (result.reloaded)
@@ -678,78 +541,24 @@ void RebaseSession::apply() {
         setActionMessage(QStringLiteral("Apply refused: ") + *problem);
         return;
     }
-    const LoadRequest request = reloadRequest(*this);
-    const QList<PlanItem> plan = m_plan.items();
     const PlanOrigin origin = m_origin;
-    const QString summary = RewriteJournal::planSummary(m_originalOrder, plan);
-    const CancelFlag cancel = m_cancel;
-    runOperation(
-        [request, plan, origin, summary, cancel] {
-            SessionOperationResult result;
-            const RebaseEngine engine{GitRunner(request.repoPath, cancel)};
+    const QString summary = RewriteJournal::planSummary(m_originalOrder, m_plan.items());
+    runRewrite(
+        [origin, summary](const RewriteStart& start) {
+            RewriteResult result;
+            const RebaseEngine engine{GitRunner(start.reread.repoPath, start.cancel)};
             try {
-                settle(engine, request, engine.apply(plan, origin, summary), result);
+                Rewrite::settle(engine, start.reread, engine.apply(start.plan, origin, summary),
+                                result);
             } catch (const EngineError& error) {
-                result.error = failureText(error);
+                result.error = Rewrite::failureText(error);
                 result.historyMoved = error.kind() == EngineError::Kind::HistoryMoved;
             } catch (const TavrickError& error) {
-                result.error = failureText(error);
+                result.error = Rewrite::failureText(error);
             }
             return result;
         },
         QStringLiteral("Apply failed: "));
-}
-
-void RebaseSession::continueAfterConflict() {
-    continueOrSkip(false);
-}
-
-void RebaseSession::skipConflictedCommit() {
-    continueOrSkip(true);
-}
-
-void RebaseSession::continueOrSkip(bool skip) {
-    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
-        return;
-    const LoadRequest request = reloadRequest(*this);
-    const QList<PlanItem> plan = m_plan.items();
-    const QList<PlanItem> remaining = m_remainingTodo.items();
-    const std::shared_ptr<ActiveRebase> active = m_activeRebase;
-    const CancelFlag cancel = m_cancel;
-    runOperation(
-        [request, plan, remaining, active, skip, cancel] {
-            SessionOperationResult result;
-            const RebaseEngine engine{GitRunner(request.repoPath, cancel)};
-            try {
-                if (!engine.isOwnRebase(*active)) {
-                    // Ended or replaced outside Tavrick: nothing of it is ours to drive on.
-                    RebaseOutcome stale;
-                    stale.kind = RebaseOutcome::Kind::Failed;
-                    stale.log = active->log;
-                    stale.backupRef = active->backupRef;
-                    stale.headName = active->headName;
-                    result.outcome = stale;
-                    result.staleStop = staleStopText(engine, *active);
-                    active->cleanup();
-                    reload(request, result);
-                    return result;
-                }
-                engine.writeRemainingTodo(remaining);
-                const QString label =
-                    skip ? QStringLiteral("rebase --skip") : QStringLiteral("rebase --continue");
-                const GitRunner::Result step = engine.runner().runImpl(
-                    {QStringLiteral("rebase"),
-                     skip ? QStringLiteral("--skip") : QStringLiteral("--continue")},
-                    active->env);
-                active->log += format(step, label);
-                settle(engine, request, engine.driveLoop(plan, active), result);
-            } catch (const TavrickError& error) {
-                result.error = failureText(error);
-                result.keepsStop = true;
-            }
-            return result;
-        },
-        skip ? QStringLiteral("Skip failed: ") : QStringLiteral("Continue failed: "));
 }
 
 void RebaseSession::cancelOperation() {
@@ -759,203 +568,16 @@ void RebaseSession::cancelOperation() {
     setIsCancelling(true);
 }
 
-void RebaseSession::abortConflictedRebase() {
-    // Refused while another step runs: two threads must never drive one rebase.
-    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
-        return;
-    const LoadRequest request = reloadRequest(*this);
-    const std::shared_ptr<ActiveRebase> active = m_activeRebase;
-    runOperation(
-        [request, active] {
-            SessionOperationResult result;
-            const RebaseEngine engine{GitRunner(request.repoPath)};
-            RebaseEngine::Aborted aborted = engine.abortConflict(*active);
-            result.aborted = true;
-            result.restore = aborted.restore;
-            settle(engine, request, RebaseRun{aborted.outcome, nullptr}, result);
-            return result;
-        },
-        QString());
+void RebaseSession::rereadAfterStop(const QString& message) {
+    m_messageAfterLoad = message;
+    load(m_repoPath);
 }
 
-void RebaseSession::refreshConflictedFiles() {
-    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
-        return;
-    readConflicts({});
-}
-
-void RebaseSession::markResolved(const QString& path, const QString& how) {
-    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
-        return;
-    const Resolution resolution = how == QLatin1String("keep")     ? Resolution::Keep
-                                  : how == QLatin1String("delete") ? Resolution::Delete
-                                                                   : Resolution::AsEdited;
-    readConflicts([path, resolution](const RebaseEngine& engine) {
-        return QStringList{engine.markResolved(path, resolution).value_or(QString())};
-    });
-}
-
-void RebaseSession::markAllResolved() {
-    if (m_repoPath.isEmpty() || !m_activeRebase || m_isApplying)
-        return;
-    const QList<ConflictedFile> conflicts = m_conflicts;
-    readConflicts([conflicts](const RebaseEngine& engine) {
-        QStringList refused;
-        for (const ConflictedFile& file : conflicts) {
-            if (file.isDeletion())
-                refused.append(file.path + QStringLiteral(" needs Keep or Delete."));
-            else if (const std::optional<QString> reason =
-                         engine.markResolved(file.path, Resolution::AsEdited))
-                refused.append(*reason);
-        }
-        return refused;
-    });
-}
-
-void RebaseSession::readConflicts(const std::function<QStringList(const RebaseEngine&)>& mark) {
-    const QString repoPath = m_repoPath;
-    const std::shared_ptr<ActiveRebase> active = m_activeRebase;
-    setIsRefreshingConflicts(true);
-    m_conflictRequest.submit(
-        [repoPath, active, mark] {
-            ConflictRefresh refresh;
-            const RebaseEngine engine{GitRunner(repoPath)};
-            try {
-                if (!engine.isOwnRebase(*active)) {
-                    refresh.stale = staleStopText(engine, *active);
-                    return refresh;
-                }
-                if (mark) {
-                    QStringList refused = mark(engine);
-                    refused.removeAll(QString());
-                    refresh.refused = refused.join(QLatin1Char(' '));
-                }
-                refresh.conflicts = engine.conflictedFiles();
-            } catch (const GitLaunchError& error) {
-                refresh.error = error.description();
-            }
-            return refresh;
-        },
-        [this, active](const ConflictRefresh& refresh) {
-            setIsRefreshingConflicts(false);
-            // A rewrite that ended meanwhile knows better what is left.
-            if (m_activeRebase == active && !m_isApplying) {
-                if (!refresh.stale.isEmpty()) {
-                    active->cleanup();
-                    clearStop();
-                    m_messageAfterLoad = refresh.stale;
-                    load(m_repoPath);
-                } else if (!refresh.error.isEmpty()) {
-                    setResolveError(refresh.error);
-                } else {
-                    setConflicts(refresh.conflicts);
-                    setResolveError(refresh.refused);
-                }
-            }
-            emit conflictedFilesRefreshed();
-        });
-}
-
-void RebaseSession::loadStoppedDiff() {
-    if (m_repoPath.isEmpty() || !m_stoppedCommit)
-        return;
-    QString text;
-    try {
-        text = RebaseEngine(GitRunner(m_repoPath)).diff(m_stoppedCommit->fullHash);
-    } catch (const TavrickError& error) {
-        text = QStringLiteral("Could not load diff:\n") + error.description();
-    }
-    if (text != m_stoppedDiff) {
-        m_stoppedDiff = text;
-        emit stoppedDiffChanged();
-    }
-}
-
-QVariantList RebaseSession::conflicts() const {
-    QVariantList list;
-    for (const ConflictedFile& file : m_conflicts) {
-        QString note;
-        if (file.kind == ConflictedFile::Kind::DeletedByCommit)
-            note = QStringLiteral("deleted by the commit being applied");
-        else if (file.kind == ConflictedFile::Kind::DeletedInNewBase)
-            note = QStringLiteral("deleted earlier in the new history");
-        list.append(QVariantMap{{QStringLiteral("path"), file.path},
-                                {QStringLiteral("deletion"), file.isDeletion()},
-                                {QStringLiteral("note"), note}});
-    }
-    return list;
-}
-
-QString RebaseSession::stoppedCommitText() const {
-    return m_stoppedCommit
-               ? m_stoppedCommit->shortHash + QLatin1Char(' ') + m_stoppedCommit->subject
-               : QString();
-}
-
-void RebaseSession::takeStop(const std::shared_ptr<ActiveRebase>& active,
-                             const QList<ConflictedFile>& conflicts,
-                             const QList<PlanItem>& remaining,
-                             const std::optional<Commit>& stopped) {
-    setActiveRebase(active);
-    m_remainingTodo.setItems(remaining);
-    if (m_stoppedCommit != stopped) {
-        m_stoppedCommit = stopped;
-        emit stoppedCommitChanged();
-    }
-    if (!m_stoppedDiff.isEmpty()) {
-        m_stoppedDiff.clear();
-        emit stoppedDiffChanged();
-    }
-    setResolveError({});
-    setConflicts(conflicts);
-    refreshStopMessage();
-}
-
-void RebaseSession::clearStop() {
-    setActiveRebase(nullptr);
-    setConflicts({});
-    setResolveError({});
-    m_resumed = false;
-    if (m_stoppedCommit) {
-        m_stoppedCommit.reset();
-        emit stoppedCommitChanged();
-    }
-}
-
-// The status line follows the sheet: it counts what is still unresolved.
-void RebaseSession::refreshStopMessage() {
-    if (!m_activeRebase)
-        return;
-    const qsizetype files = m_conflicts.size();
-    QString message = files > 0 ? QStringLiteral("Conflict in ") +
-                                      counted(files, QStringLiteral("file")) +
-                                      QStringLiteral(" — resolve and continue.")
-                                : QStringLiteral("All conflicts resolved — ready to continue.");
-    if (m_resumed) {
-        message = QStringLiteral("Resumed the rebase Tavrick stopped earlier. ") + message;
-        if (!m_activeRebase->resumeNote.isEmpty())
-            message += QLatin1Char(' ') + m_activeRebase->resumeNote;
-    }
-    setActionMessage(message);
-}
-
-void RebaseSession::setConflicts(const QList<ConflictedFile>& conflicts) {
-    m_conflicts = conflicts;
-    QStringList paths;
-    for (const ConflictedFile& file : conflicts)
-        paths.append(file.path);
-    if (m_conflictedFiles != paths) {
-        m_conflictedFiles = paths;
-        emit conflictedFilesChanged();
-    }
-    refreshStopMessage();
-}
-
-void RebaseSession::setResolveError(const QString& error) {
-    if (m_resolveError == error)
-        return;
-    m_resolveError = error;
-    emit resolveErrorChanged();
+// A stop that starts or ends locks the journal and the forecast until it is over.
+void RebaseSession::stopChanged() {
+    m_journal.setLocked(m_isApplying || m_stop.isStopped());
+    m_preview.planChanged();
+    emit canUndoRewriteChanged();
 }
 
 bool RebaseSession::claimRepository() {
@@ -1017,7 +639,7 @@ void RebaseSession::setIsApplying(bool applying) {
         return;
     m_isApplying = applying;
     m_plan.setMovable(canEdit());
-    m_journal.setLocked(applying || isStopped());
+    m_journal.setLocked(applying || m_stop.isStopped());
     emit isApplyingChanged();
     emit canUndoRewriteChanged();
 }
@@ -1035,13 +657,6 @@ void RebaseSession::setIsLoadingDiff(bool loading) {
         return;
     m_isLoadingDiff = loading;
     emit isLoadingDiffChanged();
-}
-
-void RebaseSession::setIsRefreshingConflicts(bool refreshing) {
-    if (m_isRefreshingConflicts == refreshing)
-        return;
-    m_isRefreshingConflicts = refreshing;
-    emit isRefreshingConflictsChanged();
 }
 
 void RebaseSession::setIsCancelling(bool cancelling) {
@@ -1108,18 +723,6 @@ void RebaseSession::setRewordSheetCommitID(const QString& id) {
         return;
     m_rewordSheetCommitID = id;
     emit rewordSheetCommitIDChanged();
-}
-
-void RebaseSession::setActiveRebase(const std::shared_ptr<ActiveRebase>& active) {
-    if (m_activeRebase == active)
-        return;
-    const bool wasStopped = isStopped();
-    m_activeRebase = active;
-    m_journal.setLocked(m_isApplying || isStopped());
-    if (wasStopped != isStopped()) {
-        emit isStoppedChanged();
-        emit canUndoRewriteChanged();
-    }
 }
 
 void RebaseSession::setExternalOperation(const QString& operation) {

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "ActiveRebase.h"
 #include "LatestRequest.h"
 #include "PlanListModel.h"
+#include "PlanPreviewer.h"
 #include "RebaseEngine.h"
 #include "RebaseOutcome.h"
+#include "RebaseStop.h"
 #include "RewriteJournalModel.h"
+#include "RewriteWork.h"
 
 #include <QFutureWatcher>
 #include <QObject>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-struct SessionOperationResult;
-class PlanPreviewer;
 
 // What a history read hands back to the session.
 struct SessionLoadResult {
@@ -25,26 +23,14 @@ struct SessionLoadResult {
     QString error;             // when nothing was loaded
     QString externalOperation; // someone else's rebase, merge, … found in the repository
     std::optional<RebaseEngine::Identity> identity;
-    // A rebase Tavrick left stopped here, with what the conflict sheet shows of it.
-    std::shared_ptr<ActiveRebase> resumed;
-    QList<ConflictedFile> conflicts;
-    QList<PlanItem> remaining;
-    std::optional<Commit> stoppedCommit;
-};
-
-// What reading the conflicted files again found.
-struct ConflictRefresh {
-    QList<ConflictedFile> conflicts;
-    QString refused; // why files the user marked stay unmerged
-    QString stale;   // the stop is no longer ours: what the repository holds instead
-    QString error;   // git could not be run
+    StopDetails resumed; // a rebase Tavrick left stopped here
 };
 
 // The editing state of one open repository: its plan, the user's edits, the selection and
-// its diff, the status line, and a rebase stopped on a conflict. Every git run happens on a
-// worker so the window stays live (reads superseded by newer ones are dropped); everything
-// here changes on the UI thread.
-class RebaseSession : public QObject {
+// its diff, the status line, the rewrites of the branch and a rebase stopped on a conflict
+// (`stop`). Every git run happens on a worker so the window stays live (reads superseded by
+// newer ones are dropped); everything here changes on the UI thread.
+class RebaseSession : public QObject, private RebaseStop::Host {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Sessions are opened by the workspace")
@@ -62,8 +48,6 @@ class RebaseSession : public QObject {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     // The selected commit's diff is on its way; `diffText` still holds the previous one.
     Q_PROPERTY(bool isLoadingDiff READ isLoadingDiff NOTIFY isLoadingDiffChanged)
-    Q_PROPERTY(
-        bool isRefreshingConflicts READ isRefreshingConflicts NOTIFY isRefreshingConflictsChanged)
     // A cancel was asked for and the running operation is rolling back.
     Q_PROPERTY(bool isCancelling READ isCancelling NOTIFY isCancellingChanged)
     Q_PROPERTY(QString actionMessage READ actionMessageText NOTIFY actionMessageChanged)
@@ -84,21 +68,12 @@ class RebaseSession : public QObject {
         QString rewordSheetCommitID READ rewordSheetCommitID NOTIFY rewordSheetCommitIDChanged)
     Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY hasChangesChanged)
     Q_PROPERTY(bool isReordered READ isReordered NOTIFY isReorderedChanged)
-    Q_PROPERTY(bool isStopped READ isStopped NOTIFY isStoppedChanged)
-    Q_PROPERTY(QStringList conflictedFiles READ conflictedFiles NOTIFY conflictedFilesChanged)
-    Q_PROPERTY(PlanListModel* remainingTodo READ remainingTodoModel CONSTANT)
     Q_PROPERTY(QString externalOperation READ externalOperation NOTIFY externalOperationChanged)
     Q_PROPERTY(RewriteJournalModel* journal READ journalModel CONSTANT)
     Q_PROPERTY(bool canUndoRewrite READ canUndoRewrite NOTIFY canUndoRewriteChanged)
     // The working-tree root of the repository (the folder opened may be below it).
     Q_PROPERTY(QString topLevel READ topLevel NOTIFY topLevelChanged)
-    // The conflicted files for the sheet: {path, deletion, note} per file.
-    Q_PROPERTY(QVariantList conflicts READ conflicts NOTIFY conflictedFilesChanged)
-    // "abc1234 Subject" of the commit git stopped on; empty when git did not say.
-    Q_PROPERTY(QString stoppedCommit READ stoppedCommitText NOTIFY stoppedCommitChanged)
-    Q_PROPERTY(QString stoppedDiff READ stoppedDiff NOTIFY stoppedDiffChanged)
-    // Why the last "mark resolved" was refused; empty after one that worked.
-    Q_PROPERTY(QString resolveError READ resolveError NOTIFY resolveErrorChanged)
+    Q_PROPERTY(RebaseStop* stop READ stop CONSTANT)
     Q_PROPERTY(PlanPreviewer* preview READ preview CONSTANT)
 
 public:
@@ -106,7 +81,7 @@ public:
     ~RebaseSession() override;
 
     QString id() const { return m_id.toString(QUuid::WithoutBraces).toUpper(); }
-    const QString& repoPath() const { return m_repoPath; }
+    const QString& repoPath() const override { return m_repoPath; }
     QString repoName() const;
     const QString& branch() const { return m_branch; }
     PlanListModel* planModel() { return &m_plan; }
@@ -116,10 +91,9 @@ public:
     const PlanOrigin& planOrigin() const { return m_origin; }
     const QString& selectedID() const { return m_selectedID; }
     const QString& diffText() const { return m_diffText; }
-    bool isApplying() const { return m_isApplying; }
+    bool isApplying() const override { return m_isApplying; }
     bool isLoading() const { return m_isLoading; }
     bool isLoadingDiff() const { return m_isLoadingDiff; }
-    bool isRefreshingConflicts() const { return m_isRefreshingConflicts; }
     bool isCancelling() const { return m_isCancelling; }
     const std::optional<QString>& actionMessage() const { return m_actionMessage; }
     QString actionMessageText() const { return m_actionMessage.value_or(QString()); }
@@ -150,26 +124,17 @@ public:
     const QString& rewordSheetCommitID() const { return m_rewordSheetCommitID; }
     bool hasChanges() const { return m_hasChanges; }
     bool isReordered() const;
-    bool isStopped() const { return m_activeRebase != nullptr; }
-    const std::shared_ptr<ActiveRebase>& activeRebase() const { return m_activeRebase; }
-    const QStringList& conflictedFiles() const { return m_conflictedFiles; }
-    PlanListModel* remainingTodoModel() { return &m_remainingTodo; }
-    const QList<PlanItem>& remainingTodo() const { return m_remainingTodo.items(); }
     const QString& externalOperation() const { return m_externalOperation; }
     RewriteJournalModel* journalModel() { return &m_journal; }
     // The last rewrite of this branch can be undone: the branch is still where it left it.
     bool canUndoRewrite() const;
     QString topLevel() const { return m_identity ? m_identity->topLevel : QString(); }
     const std::optional<RebaseEngine::Identity>& identity() const { return m_identity; }
-    QVariantList conflicts() const;
-    const QList<ConflictedFile>& conflictDetails() const { return m_conflicts; }
-    QString stoppedCommitText() const;
-    const QString& stoppedDiff() const { return m_stoppedDiff; }
-    const QString& resolveError() const { return m_resolveError; }
-    // The row ids in the order they were loaded.
-    const QStringList& originalOrder() const { return m_originalOrder; }
+    // The rebase git stopped on a conflict, if any.
+    RebaseStop* stop() { return &m_stop; }
+    const RebaseStop* stop() const { return &m_stop; }
     // The forecast of what Apply will do with the plan, kept current in the background.
-    PlanPreviewer* preview() const { return m_preview; }
+    PlanPreviewer* preview() { return &m_preview; }
 
     // Loading, on a worker; `loadFinished` follows the newest request. A depth below 0 means
     // "as requested before".
@@ -192,27 +157,16 @@ public:
     Q_INVOKABLE void openRewordSheet(const QString& id);
     Q_INVOKABLE void closeSplitSheet();
 
-    // Rewriting the branch, on a worker thread; `operationFinished` follows each.
+    // Rewriting the branch, on a worker thread; `operationFinished` follows each (and each
+    // continue, skip or abort of the stop).
     Q_INVOKABLE void apply();
-    Q_INVOKABLE void continueAfterConflict();
-    Q_INVOKABLE void skipConflictedCommit();
-    Q_INVOKABLE void abortConflictedRebase();
     // Stops the running apply, continue or skip; what it changed is rolled back to the backup.
     Q_INVOKABLE void cancelOperation();
     // Hands a stop over to the next session that opens this repository in this run (the tab is
     // closing); the rebase stays stopped in the repository.
     void parkStop();
-    // On a worker; `conflictedFilesRefreshed` follows. Re-reads the list; marks nothing.
-    Q_INVOKABLE void refreshConflictedFiles();
     // Puts the branch back where the last rewrite found it (through the journal).
     Q_INVOKABLE void undoRewrite();
-    // The user's decision for one conflicted file: "edited" (the file as it is now, refused
-    // while conflict markers are left), or for a deletion conflict "keep" or "delete".
-    // On a worker, like a refresh; `resolveError` says why when it is refused.
-    Q_INVOKABLE void markResolved(const QString& path, const QString& how);
-    // Marks every content conflict without markers; deletion conflicts wait for a choice.
-    Q_INVOKABLE void markAllResolved();
-    Q_INVOKABLE void loadStoppedDiff();
 
 signals:
     void repoPathChanged();
@@ -223,7 +177,6 @@ signals:
     void isApplyingChanged();
     void isLoadingChanged();
     void isLoadingDiffChanged();
-    void isRefreshingConflictsChanged();
     void isCancellingChanged();
     void actionMessageChanged();
     void statusChanged();
@@ -235,21 +188,15 @@ signals:
     void rewordSheetCommitIDChanged();
     void hasChangesChanged();
     void isReorderedChanged();
-    void isStoppedChanged();
-    void conflictedFilesChanged();
     void externalOperationChanged();
     void canUndoRewriteChanged();
     void topLevelChanged();
-    void stoppedCommitChanged();
-    void stoppedDiffChanged();
-    void resolveErrorChanged();
     // A continue, skip or abort ended the stop: the outcome is in lastOutcome.
     void stopEnded();
     void hunkCountsLoaded();
     void operationFinished();
     void loadFinished();
     void diffLoaded();
-    void conflictedFilesRefreshed();
 
 private:
     void recomputeChangedFlag();
@@ -264,10 +211,14 @@ private:
     bool canEdit() const { return !m_isApplying && !m_isLoading; }
     int rowOf(const QString& id) const { return m_plan.indexOf(id); }
 
-    using Operation = std::function<SessionOperationResult()>;
-    void runOperation(Operation work, const QString& errorPrefix);
-    void finishOperation(const SessionOperationResult& result, const QString& errorPrefix);
-    void continueOrSkip(bool skip);
+    // What a rewrite reads again when it is over.
+    HistoryRequest rereadRequest() const;
+    // The one place rewrites run: Apply, and continue, skip and abort of the stop.
+    void runRewrite(RewriteWork work, const QString& errorPrefix) override;
+    void finishOperation(const RewriteResult& result, const QString& errorPrefix);
+    void showStopMessage(const QString& message) override { setActionMessage(message); }
+    void rereadAfterStop(const QString& message) override;
+    void stopChanged();
 
     void setRepoPath(const QString& path);
     void setBranch(const QString& branch);
@@ -277,7 +228,6 @@ private:
     void setIsApplying(bool applying);
     void setIsLoading(bool loading);
     void setIsLoadingDiff(bool loading);
-    void setIsRefreshingConflicts(bool refreshing);
     void setIsCancelling(bool cancelling);
     void setActionMessage(const std::optional<QString>& message);
     void setLastOutcome(const std::optional<RebaseOutcome>& outcome);
@@ -286,16 +236,6 @@ private:
     void setTotalNonMergeCount(qint64 count);
     void setSplitSheetCommitID(const QString& id);
     void setRewordSheetCommitID(const QString& id);
-    void setActiveRebase(const std::shared_ptr<ActiveRebase>& active);
-    void setConflicts(const QList<ConflictedFile>& conflicts);
-    void takeStop(const std::shared_ptr<ActiveRebase>& active,
-                  const QList<ConflictedFile>& conflicts, const QList<PlanItem>& remaining,
-                  const std::optional<Commit>& stopped);
-    void clearStop();
-    void refreshStopMessage();
-    void setResolveError(const QString& error);
-    // Runs `mark` (none for a plain refresh) and reads the conflicted files again, on a worker.
-    void readConflicts(const std::function<QStringList(const RebaseEngine&)>& mark);
     bool claimRepository();
     void releaseRepository();
     void setExternalOperation(const QString& operation);
@@ -310,7 +250,6 @@ private:
     bool m_isApplying = false;
     bool m_isLoading = false;
     bool m_isLoadingDiff = false;
-    bool m_isRefreshingConflicts = false;
     bool m_isCancelling = false;
     CancelFlag m_cancel = std::make_shared<std::atomic<bool>>(false);
     QMap<QString, QStringList> m_movingBranches;
@@ -327,18 +266,9 @@ private:
     QString m_rewordSheetCommitID;
     bool m_hasChanges = false;
     bool m_isReordered = false;
-    QStringList m_originalOrder;
-    std::shared_ptr<ActiveRebase> m_activeRebase;
-    QStringList m_conflictedFiles;
-    PlanListModel m_remainingTodo;
+    QStringList m_originalOrder; // the row ids in the order they were loaded
     QString m_externalOperation;
     std::optional<RebaseEngine::Identity> m_identity;
-    QList<ConflictedFile> m_conflicts;
-    std::optional<Commit> m_stoppedCommit;
-    QString m_stoppedDiff;
-    QString m_resolveError;
-    // The stop came back from the repository rather than from this session's own run.
-    bool m_resumed = false;
     QString m_claimedRepository;
     QString m_lastStatus;
     RewriteJournalModel m_journal;
@@ -346,6 +276,8 @@ private:
     std::optional<QString> m_messageAfterLoad;
     LatestRequest<SessionLoadResult> m_loadRequest{this};
     LatestRequest<QString> m_diffRequest{this};
-    LatestRequest<ConflictRefresh> m_conflictRequest{this};
-    PlanPreviewer* m_preview;
+    RebaseStop m_stop{*this, this};
+    PlanPreviewer m_preview{{m_plan, m_repoPath, m_origin.base, m_originalOrder,
+                             [this] { return !m_isApplying && !m_stop.isStopped(); }},
+                            this};
 };

@@ -161,7 +161,7 @@ void Workspace::requestClose(const QString& id) {
     if (!session)
         return;
     // Plan edits would be lost, a running rewrite orphaned, a stop left for later: ask.
-    if (session->hasChanges() || session->isApplying() || session->isStopped())
+    if (session->hasChanges() || session->isApplying() || session->stop()->isStopped())
         setPendingClose(session);
     else
         close(id);

@@ -1,11 +1,17 @@
 #include "ForecastTexts.h"
 #include "GitRepoFixture.h"
+#include "PlanListModel.h"
 #include "PlanPreviewer.h"
 #include "RebaseSession.h"
 #include "TestEnvironment.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
+
+#include <atomic>
 
 namespace {
 using Kind = RowForecast::Kind;
@@ -87,6 +93,68 @@ private slots:
                  QStringLiteral("The final tree will differ from today's tip in other.txt."));
         session.selectCommit(ids[1]); // not a change of the plan
         QVERIFY(!preview->checking());
+    }
+
+    // A forecast still running when the plan changes describes a plan no longer shown: when it
+    // comes back it is dropped, however it ends, and only the newest plan's forecast shows.
+    void dropsAForecastANewerPlanOvertook() {
+        // Both forecasts run at once, and nothing else runs in the pool: the test counts threads.
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(
+            std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
+        PlanListModel plan;
+        const QString repoPath = QStringLiteral("/repo");
+        const QString base = QStringLiteral("base");
+        const QStringList originalOrder;
+        PlanPreviewer preview({plan, repoPath, base, originalOrder, [] { return true; }}, nullptr);
+        preview.setDelay(0);
+        // Each forecast waits until the test lets it answer. An answer has a row per plan row,
+        // so it tells which plan it was made for.
+        QSemaphore olderMayAnswer;
+        QSemaphore newerMayAnswer;
+        std::atomic<int> started = 0;
+        std::atomic<bool> olderCancelled = false;
+        preview.setForecaster(
+            [&](const PlanPreview::Request& request, const std::function<bool()>& cancelled) {
+                const bool older = started.fetch_add(1) == 0;
+                (older ? olderMayAnswer : newerMayAnswer).acquire();
+                if (older)
+                    olderCancelled = cancelled();
+                PlanForecast forecast;
+                forecast.status = Status::Clean;
+                forecast.rows = QList<RowForecast>(request.plan.size(), rowOf(Kind::Clean));
+                return forecast;
+            });
+        const auto letAllAnswer = qScopeGuard([&] {
+            olderMayAnswer.release();
+            newerMayAnswer.release();
+            QThreadPool::globalInstance()->waitForDone();
+        });
+        QList<qsizetype> shown; // the rows of each forecast shown
+        connect(&preview, &PlanPreviewer::forecastReady, this,
+                [&] { shown.append(preview.forecast()->rows.size()); });
+
+        plan.setItems({row(QStringLiteral("aaaaaaaaaa"), QStringLiteral("First")),
+                       row(QStringLiteral("bbbbbbbbbb"), QStringLiteral("Second"))});
+        QVERIFY(QTest::qWaitFor([&] { return started == 1; }, 30000));
+        plan.setItems({row(QStringLiteral("cccccccccc"), QStringLiteral("Third"))});
+        QVERIFY(QTest::qWaitFor([&] { return started == 2; }, 30000));
+
+        // The older forecast answers first: its answer reaches the UI thread, and changes nothing.
+        olderMayAnswer.release();
+        QVERIFY(QTest::qWaitFor(
+            [] { return QThreadPool::globalInstance()->activeThreadCount() == 1; }, 30000));
+        QCoreApplication::processEvents();
+        QVERIFY(olderCancelled);
+        QCOMPARE(shown, QList<qsizetype>());
+        QVERIFY(preview.checking());
+        QCOMPARE(preview.summary(), QStringLiteral("Checking…"));
+
+        newerMayAnswer.release();
+        QVERIFY(QTest::qWaitFor([&] { return !preview.checking(); }, 30000));
+        QCOMPARE(shown, QList<qsizetype>{1});
+        QCOMPARE(preview.summary(), QStringLiteral("Applies cleanly"));
+        QCOMPARE(preview.marks().keys(), plan.ids()); // the rows shown, no others
     }
 
     void texts_data() {

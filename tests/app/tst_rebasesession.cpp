@@ -49,7 +49,7 @@ bool stopOnConflict(const GitRepoFixture& repo, RebaseSession& session) {
         return false;
     session.setVerb(idOf(session, QStringLiteral("First change")), Verb::Drop);
     session.apply();
-    return waitForOperation(session) && session.isStopped();
+    return waitForOperation(session) && session.stop()->isStopped();
 }
 } // namespace
 
@@ -309,38 +309,39 @@ private slots:
         const QString head = repo.head();
         RebaseSession session;
         QVERIFY(stopOnConflict(repo, session));
-        QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
+        QCOMPARE(session.stop()->conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
         QCOMPARE(session.status(), QStringLiteral("Conflict in 1 file — resolve and continue."));
-        QCOMPARE(session.remainingTodo().size(), 2);
-        QAbstractItemModelTester tester(session.remainingTodoModel());
-        QVERIFY(session.remainingTodoModel()->moveRow(1, 0));
+        QCOMPARE(session.stop()->remainingTodo().size(), 2);
+        QAbstractItemModelTester tester(session.stop()->remainingTodoModel());
+        QVERIFY(session.stop()->remainingTodoModel()->moveRow(1, 0));
 
         if (action == QLatin1String("abort")) {
-            session.abortConflictedRebase();
+            session.stop()->abortConflictedRebase();
         } else {
             if (action == QLatin1String("continue")) {
                 // Refresh only reads; marking is the user's call, refused while markers are left.
-                session.markResolved(QStringLiteral("shared.txt"), "edited");
+                session.stop()->markResolved(QStringLiteral("shared.txt"), "edited");
                 QVERIFY(settled(session));
-                QVERIFY(session.resolveError().contains(QLatin1String("conflict markers")));
+                QVERIFY(session.stop()->resolveError().contains(QLatin1String("conflict markers")));
                 repo.write(QStringLiteral("shared.txt"), "second\n");
-                session.refreshConflictedFiles();
+                session.stop()->refreshConflictedFiles();
                 QVERIFY(settled(session));
-                QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
-                session.markResolved(QStringLiteral("shared.txt"), "edited");
+                QCOMPARE(session.stop()->conflictedFiles(),
+                         QStringList{QStringLiteral("shared.txt")});
+                session.stop()->markResolved(QStringLiteral("shared.txt"), "edited");
                 QVERIFY(settled(session));
-                QCOMPARE(session.conflictedFiles(), QStringList());
-                QCOMPARE(session.resolveError(), QString());
+                QCOMPARE(session.stop()->conflictedFiles(), QStringList());
+                QCOMPARE(session.stop()->resolveError(), QString());
                 QCOMPARE(session.status(),
                          QStringLiteral("All conflicts resolved — ready to continue."));
-                session.continueAfterConflict();
+                session.stop()->continueAfterConflict();
             } else {
-                session.skipConflictedCommit();
+                session.stop()->skipConflictedCommit();
             }
         }
         QSignalSpy ended(&session, &RebaseSession::stopEnded);
         QVERIFY(waitForOperation(session));
-        QVERIFY(!session.isStopped());
+        QVERIFY(!session.stop()->isStopped());
         QCOMPARE(ended.count(), 1); // the window shows the result
         QCOMPARE(repo.subjects(session.baseHash() + QStringLiteral("..HEAD")).mid(0), expected);
         if (action == QLatin1String("abort")) {
@@ -361,15 +362,15 @@ private slots:
         const QString todo = repo.path() + QStringLiteral("/.git/rebase-merge/git-rebase-todo");
         QFile::remove(todo);
         QDir().mkpath(todo); // a folder where the file should be: no write can succeed
-        session.continueAfterConflict();
+        session.stop()->continueAfterConflict();
         QVERIFY(waitForOperation(session));
         QVERIFY(session.status().startsWith(QLatin1String("Continue failed: ")));
-        QVERIFY(session.isStopped());
+        QVERIFY(session.stop()->isStopped());
         QVERIFY(!session.isApplying());
         QCOMPARE(session.lastOutcomeKind(), QStringLiteral("refused"));
         QVERIFY(session.lastOutcomeBackupRef().startsWith(QLatin1String("refs/tavrick-backup/")));
         QDir().rmdir(todo);
-        session.abortConflictedRebase();
+        session.stop()->abortConflictedRebase();
         QVERIFY(waitForOperation(session));
     }
 
@@ -411,18 +412,18 @@ private slots:
         } else {
             repo.write(QStringLiteral(".git/index.lock"), "");
         }
-        const QString backup = session.activeRebase()->backupRef;
+        const QString backup = session.stop()->activeRebase()->backupRef;
         if (action == QLatin1String("abort"))
-            session.abortConflictedRebase();
+            session.stop()->abortConflictedRebase();
         else
-            session.continueAfterConflict();
+            session.stop()->continueAfterConflict();
         QVERIFY(waitForOperation(session));
         QVERIFY2(session.status().contains(says), qPrintable(session.status()));
         QVERIFY(!session.status().contains(QLatin1String("Restored")));
         QVERIFY(session.status().contains(backup));
         QCOMPARE(session.lastOutcomeKind(), QStringLiteral("unrestored")); // the result sheet
         QCOMPARE(session.lastOutcomeBackupRef(), backup);
-        QVERIFY(!session.isStopped());
+        QVERIFY(!session.stop()->isStopped());
         if (outside == QLatin1String("lock"))
             return;
         QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), tip);
@@ -456,26 +457,26 @@ private slots:
             backup = run.active->backupRef;
         } else {
             first->apply();
-            QVERIFY(waitForOperation(*first) && first->isStopped());
-            backup = first->activeRebase()->backupRef;
+            QVERIFY(waitForOperation(*first) && first->stop()->isStopped());
+            backup = first->stop()->activeRebase()->backupRef;
             first->parkStop(); // the tab closes
         }
         first.reset();
 
         RebaseSession session;
         QVERIFY(loaded(session, repo.path()));
-        QVERIFY(session.isStopped());
-        QCOMPARE(session.activeRebase()->backupRef, backup);
-        QCOMPARE(session.conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
-        QCOMPARE(session.stoppedCommitText().section(QLatin1Char(' '), 1),
+        QVERIFY(session.stop()->isStopped());
+        QCOMPARE(session.stop()->activeRebase()->backupRef, backup);
+        QCOMPARE(session.stop()->conflictedFiles(), QStringList{QStringLiteral("shared.txt")});
+        QCOMPARE(session.stop()->stoppedCommitText().section(QLatin1Char(' '), 1),
                  QStringLiteral("Second change"));
         QVERIFY(session.status().startsWith(QLatin1String("Resumed")));
         QCOMPARE(session.externalOperation(), QString());
         repo.write(QStringLiteral("shared.txt"), "second\n");
-        session.markResolved(QStringLiteral("shared.txt"), "edited");
+        session.stop()->markResolved(QStringLiteral("shared.txt"), "edited");
         QVERIFY(settled(session));
-        QCOMPARE(session.resolveError(), QString());
-        session.continueAfterConflict();
+        QCOMPARE(session.stop()->resolveError(), QString());
+        session.stop()->continueAfterConflict();
         QVERIFY(waitForOperation(session));
         QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
         // The reword message survives a closed tab; after a restart git keeps the old one.

@@ -105,15 +105,15 @@ private slots:
         QSignalSpy finished(&session, &RebaseSession::operationFinished);
         session.apply();
         QVERIFY(finished.wait(timeout));
-        QVERIFY(session.isStopped());
+        QVERIFY(session.stop()->isStopped());
         QTRY_COMPARE_WITH_TIMEOUT(session.journalModel()->count(), 1, timeout);
 
         QVERIFY(!session.canUndoRewrite());
         session.journalModel()->restore(0);
         QCOMPARE(session.journalModel()->message(),
                  QStringLiteral("Finish the rewrite in progress first."));
-        QVERIFY(session.isStopped());
-        session.abortConflictedRebase();
+        QVERIFY(session.stop()->isStopped());
+        session.stop()->abortConflictedRebase();
         QVERIFY(finished.wait(timeout));
     }
 

@@ -180,17 +180,17 @@ private slots:
         session->movePlanItems({0}, 2); // the two changes swapped: a conflict
         session->apply();
         QVERIFY(QSignalSpy(session, &RebaseSession::operationFinished).wait(60000));
-        QVERIFY(session->isStopped());
+        QVERIFY(session->stop()->isStopped());
         workspace.close(session->id());
         workspace.openRepo(repo.path()); // the stop comes back, without plan edits
         session = workspace.activeSession();
         QVERIFY(settled(*session));
-        QVERIFY(session->isStopped());
+        QVERIFY(session->stop()->isStopped());
         QVERIFY(!session->hasChanges());
         workspace.requestClose(session->id());
         QCOMPARE(workspace.pendingClose(), session);
         workspace.cancelPendingClose();
-        session->abortConflictedRebase();
+        session->stop()->abortConflictedRebase();
         QVERIFY(QSignalSpy(session, &RebaseSession::operationFinished).wait(60000));
     }
 

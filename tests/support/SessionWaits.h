@@ -10,7 +10,7 @@ inline bool settled(const RebaseSession& session, int timeoutMs = 60000) {
     return QTest::qWaitFor(
         [&] {
             return !session.isLoading() && !session.isLoadingDiff() &&
-                   !session.isRefreshingConflicts();
+                   !session.stop()->isRefreshingConflicts();
         },
         timeoutMs);
 }

@@ -199,7 +199,7 @@ Item {
 
             session.setVerb(idOf(session, "First change"), "drop")
             session.apply()
-            tryVerify(() => session.isStopped, 30000)
+            tryVerify(() => session.stop.isStopped, 30000)
             tryVerify(() => sheet.opened)
 
             const content = sheet.contentItem
@@ -216,7 +216,7 @@ Item {
             keyClick(Qt.Key_Return)
             wait(50)
             verify(sheet.visible)
-            verify(session.isStopped)
+            verify(session.stop.isStopped)
 
             fixtures.writeFile(path, "shared.txt", "second\n")
             fixtures.git(path, ["add", "shared.txt"])
@@ -249,7 +249,7 @@ Item {
             compare(list.model.get(0).subject, "Later 2")
 
             mouseClick(continueButton)
-            tryVerify(() => !session.isStopped, 30000)
+            tryVerify(() => !session.stop.isStopped, 30000)
             tryVerify(() => !sheet.visible)
             compare(session.lastOutcomeKind, "success")
             compare(subjects(path), ["Base", "Second change", "Later 2", "Later 1"])

@@ -13,7 +13,7 @@ SheetPopup {
     property RebaseSession session
 
     objectName: "conflictSheet"
-    visible: session !== null && session.isStopped
+    visible: session !== null && session.stop.isStopped
     // The commit git stopped on, shown on demand.
     property bool showDiff: false
     width: 720
@@ -80,12 +80,12 @@ SheetPopup {
                     color: Theme.secondary
                 }
                 RowLayout {
-                    visible: root.session !== null && root.session.stoppedCommit !== ""
+                    visible: root.session !== null && root.session.stop.stoppedCommit !== ""
                     spacing: 6
                     Label {
                         objectName: "stoppedCommit"
                         Layout.fillWidth: true
-                        text: root.session ? "Stopped on " + root.session.stoppedCommit : ""
+                        text: root.session ? "Stopped on " + root.session.stop.stoppedCommit : ""
                         elide: Text.ElideRight
                         font.pixelSize: Theme.calloutSize
                     }
@@ -98,7 +98,7 @@ SheetPopup {
                         rightPadding: 6
                         onClicked: {
                             if (!root.showDiff)
-                                root.session.loadStoppedDiff()
+                                root.session.stop.loadStoppedDiff()
                             root.showDiff = !root.showDiff
                         }
                     }
@@ -123,7 +123,7 @@ SheetPopup {
                 TextArea {
                     objectName: "stoppedDiff"
                     readOnly: true
-                    text: root.session ? root.session.stoppedDiff : ""
+                    text: root.session ? root.session.stop.stoppedDiff : ""
                     font.family: Theme.monoFamily
                     font.pixelSize: Theme.captionSize
                     background: null
@@ -165,7 +165,7 @@ SheetPopup {
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         ToolTip.text: "Mark every edited file without conflict markers as resolved"
-                        onClicked: root.session.markAllResolved()
+                        onClicked: root.session.stop.markAllResolved()
                     }
                     ToolButton {
                         id: refreshButton
@@ -183,7 +183,7 @@ SheetPopup {
                         ToolTip.text: "Read the list of conflicted files again (marks nothing as resolved)"
                         // git is busy with the rebase until the running step ends
                         enabled: logic.canAct
-                        onClicked: root.session.refreshConflictedFiles()
+                        onClicked: root.session.stop.refreshConflictedFiles()
                     }
                 }
                 SheetBox {
@@ -218,7 +218,7 @@ SheetPopup {
                         anchors.margins: 8
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        model: root.session ? root.session.conflicts : []
+                        model: root.session ? root.session.stop.conflicts : []
                         ScrollBar.vertical: ScrollBar {}
 
                         component FileAction: ToolButton {
@@ -277,14 +277,14 @@ SheetPopup {
                                     Layout.rightMargin: 6
                                     text: "Mark resolved"
                                     help: "The file as it is now is the resolution (refused while conflict markers are left)"
-                                    onClicked: root.session.markResolved(fileRow.path, "edited")
+                                    onClicked: root.session.stop.markResolved(fileRow.path, "edited")
                                 }
                                 FileAction {
                                     objectName: "keepFile"
                                     visible: fileRow.modelData.deletion
                                     text: "Keep"
                                     help: "Keep the file as it is in the working tree"
-                                    onClicked: root.session.markResolved(fileRow.path, "keep")
+                                    onClicked: root.session.stop.markResolved(fileRow.path, "keep")
                                 }
                                 FileAction {
                                     objectName: "deleteFile"
@@ -292,7 +292,7 @@ SheetPopup {
                                     Layout.rightMargin: 6
                                     text: "Delete"
                                     help: "Let the file go"
-                                    onClicked: root.session.markResolved(fileRow.path, "delete")
+                                    onClicked: root.session.stop.markResolved(fileRow.path, "delete")
                                 }
                             }
                             Label {
@@ -369,7 +369,7 @@ SheetPopup {
                             bottomMargin: 5
                             clip: true
                             boundsBehavior: Flickable.StopAtBounds
-                            model: root.session ? root.session.remainingTodo : null
+                            model: root.session ? root.session.stop.remainingTodo : null
                             ScrollBar.vertical: ScrollBar {}
 
                             delegate: Item {
@@ -490,7 +490,7 @@ SheetPopup {
             Layout.fillWidth: true
             visible: text !== ""
             text: logic.openError !== "" ? logic.openError
-                                         : (root.session ? root.session.resolveError : "")
+                                         : (root.session ? root.session.stop.resolveError : "")
             wrapMode: Text.Wrap
             font.pixelSize: Theme.calloutSize
             color: SheetStyle.failure
@@ -534,14 +534,14 @@ SheetPopup {
                 textColor: SheetStyle.failure
                 buttonEnabled: logic.canAct
                 help: "Abort the rebase and restore the pre-Apply state from the backup ref"
-                onClicked: root.session.abortConflictedRebase()
+                onClicked: root.session.stop.abortConflictedRebase()
             }
             HelpButton {
                 objectName: "skip"
                 text: "Skip commit"
                 buttonEnabled: logic.canAct
                 help: "Drop the conflicting commit and continue with the rest of the plan"
-                onClicked: root.session.skipConflictedCommit()
+                onClicked: root.session.stop.skipConflictedCommit()
             }
             HelpButton {
                 objectName: "continue"
@@ -549,7 +549,7 @@ SheetPopup {
                 highlighted: true
                 buttonEnabled: logic.canContinue
                 help: logic.continueHelp
-                onClicked: root.session.continueAfterConflict()
+                onClicked: root.session.stop.continueAfterConflict()
             }
         }
     }
@@ -557,6 +557,6 @@ SheetPopup {
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: root.opened && logic.canContinue
-        onActivated: root.session.continueAfterConflict()
+        onActivated: root.session.stop.continueAfterConflict()
     }
 }

@@ -15,14 +15,15 @@ void ConflictSheetLogic::setSession(RebaseSession* session) {
         return;
     if (m_session) {
         disconnect(m_session, nullptr, this, nullptr);
-        disconnect(m_session->remainingTodoModel(), nullptr, this, nullptr);
+        disconnect(m_session->stop(), nullptr, this, nullptr);
+        disconnect(m_session->stop()->remainingTodoModel(), nullptr, this, nullptr);
     }
     m_session = session;
     if (session) {
-        connect(session, &RebaseSession::conflictedFilesChanged, this,
+        connect(session->stop(), &RebaseStop::conflictedFilesChanged, this,
                 &ConflictSheetLogic::refresh);
         connect(session, &RebaseSession::isApplyingChanged, this, &ConflictSheetLogic::refresh);
-        connect(session->remainingTodoModel(), &PlanListModel::countChanged, this,
+        connect(session->stop()->remainingTodoModel(), &PlanListModel::countChanged, this,
                 &ConflictSheetLogic::refresh);
     }
     emit sessionChanged();
@@ -82,9 +83,10 @@ QString ConflictSheetLogic::absolutePath(const QString& path) const {
 }
 
 void ConflictSheetLogic::refresh() {
-    const State state = m_session ? stateFor(m_session->conflictedFiles(), m_session->isApplying(),
-                                             m_session->remainingTodoModel()->count())
-                                  : stateFor({}, false, 0);
+    const State state =
+        m_session ? stateFor(m_session->stop()->conflictedFiles(), m_session->isApplying(),
+                             m_session->stop()->remainingTodoModel()->count())
+                  : stateFor({}, false, 0);
     if (m_state == state)
         return;
     m_state = state;

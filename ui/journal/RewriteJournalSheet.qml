@@ -122,7 +122,7 @@ SheetPopup {
                         text: "Restore"
                         enabled: root.journal !== null && !root.journal.isBusy
                                  && root.session !== null && !root.session.isApplying
-                                 && !root.session.isStopped
+                                 && !root.session.stop.isStopped
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         ToolTip.text: "Move " + (entry.branchName || "the branch") + " back to " + entry.backupCommit

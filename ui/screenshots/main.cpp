@@ -120,7 +120,7 @@ int main(int argc, char* argv[]) {
                 return std::none_of(workspace.sessions().cbegin(), workspace.sessions().cend(),
                                     [](const RebaseSession* session) {
                                         return session->isLoading() || session->isLoadingDiff() ||
-                                               session->isRefreshingConflicts();
+                                               session->stop()->isRefreshingConflicts();
                                     });
             },
             10000);
@@ -283,7 +283,7 @@ int main(int argc, char* argv[]) {
     applyAndWait(stopped);
     shoot(QStringLiteral("conflict"));
     if (QObject* sheet = window->findChild<QObject*>(QStringLiteral("conflictSheet"))) {
-        stopped.loadStoppedDiff();
+        stopped.stop()->loadStoppedDiff();
         sheet->setProperty("showDiff", true);
         shoot(QStringLiteral("conflict-diff"));
         sheet->setProperty("showDiff", false);
@@ -295,9 +295,9 @@ int main(int argc, char* argv[]) {
         resolved.write(file.endsWith(QLatin1String(".json")) ? "{ \"free_above\": 75 }\n"
                                                              : "export const vat = 0.21;\n");
     }
-    stopped.markAllResolved(); // the deletion conflict still waits for Keep or Delete
+    stopped.stop()->markAllResolved(); // the deletion conflict still waits for Keep or Delete
     shoot(QStringLiteral("conflict-deletion"));
-    stopped.markResolved(QStringLiteral("src/legacy.js"), QStringLiteral("delete"));
+    stopped.stop()->markResolved(QStringLiteral("src/legacy.js"), QStringLiteral("delete"));
     shoot(QStringLiteral("conflict-resolved"));
 
     // Preferences ▸ General, in both appearances.

@@ -22,7 +22,7 @@ QString CloseTexts::closeMessage(RebaseSession* session) {
                               "the tab closes when it is done. If git stops on a "
                               "conflict, ") +
                stopStays.at(0).toLower() + stopStays.mid(1);
-    if (session->isStopped())
+    if (session->stop()->isStopped())
         return name +
                QStringLiteral(" is in the middle of a rebase Tavrick started, stopped on "
                               "a conflict. ") +
@@ -35,7 +35,7 @@ QString CloseTexts::closeMessage(RebaseSession* session) {
 QString CloseTexts::closeButton(RebaseSession* session) {
     if (session && session->isApplying())
         return QStringLiteral("Close when done");
-    if (session && session->isStopped())
+    if (session && session->stop()->isStopped())
         return QStringLiteral("Close tab");
     return QStringLiteral("Discard changes");
 }
@@ -48,7 +48,7 @@ QString CloseTexts::quitMessage(Workspace* workspace) {
     for (const RebaseSession* session : workspace->sessions()) {
         if (session->isApplying())
             running.append(quoted(session->repoName()));
-        else if (session->isStopped())
+        else if (session->stop()->isStopped())
             stopped.append(quoted(session->repoName()));
     }
     QStringList parts;

@@ -191,7 +191,7 @@ Item {
         }
         function conflictSheet(t) {
             const sheet = named(t.frame.content, "conflictSheet")
-            tryVerify(() => t.session.isStopped && sheet.opened, 30000)
+            tryVerify(() => t.session.stop.isStopped && sheet.opened, 30000)
             return sheet
         }
 
@@ -322,7 +322,7 @@ Item {
             // still holding markers is refused with the reason.
             fixtures.writeFile(t.path, "shared.txt", "second\n")
             click(named(content, "refreshButton"))
-            tryVerify(() => !t.session.isRefreshingConflicts)
+            tryVerify(() => !t.session.stop.isRefreshingConflicts)
             compare(status.text, "2 files still unresolved")
             const files = named(content, "fileList")
             const rowFor = (path) => {
@@ -337,7 +337,7 @@ Item {
             tryVerify(() => named(content, "sheetError").text.indexOf("conflict markers") >= 0)
             click(named(rowFor("shared.txt"), "markResolved"))
             tryCompare(status, "text", "1 file still unresolved")
-            compare(t.session.conflictedFiles, ["notes.txt"])
+            compare(t.session.stop.conflictedFiles, ["notes.txt"])
             compare(t.session.status, "Conflict in 1 file — resolve and continue.")
 
             fixtures.writeFile(t.path, "notes.txt", "first and second\n")
@@ -348,7 +348,7 @@ Item {
             const continueButton = named(content, "continueButton")
             verify(continueButton.enabled)
             click(continueButton)
-            tryVerify(() => !t.session.isStopped && !t.session.isApplying, 30000)
+            tryVerify(() => !t.session.stop.isStopped && !t.session.isApplying, 30000)
             tryVerify(() => !sheet.visible)
 
             // The finish after a stop reports like an apply, with the backup ref.
@@ -382,7 +382,7 @@ Item {
             // Half-resolved work is thrown away with the rest.
             fixtures.writeFile(path, "shared.txt", "second\n")
             click(named(sheet.contentItem, "abortButton"))
-            tryVerify(() => !t.session.isStopped && !t.session.isApplying, 30000)
+            tryVerify(() => !t.session.stop.isStopped && !t.session.isApplying, 30000)
             tryVerify(() => !sheet.visible)
 
             compare(revParse(path, "HEAD"), revParse(path, backupRef))

@@ -187,7 +187,7 @@ Item {
                     session.setVerb(session.plan.get(i).commitId, "drop")
             }
             session.apply()
-            tryVerify(() => session.isStopped, 30000)
+            tryVerify(() => session.stop.isStopped, 30000)
             session.resetPlan()
             tryVerify(() => !session.isLoading)
             workspace.requestClose(session.id)
@@ -202,10 +202,10 @@ Item {
 
             workspace.openRepo("file://" + path)
             session = workspace.activeSession
-            tryVerify(() => session.isStopped)
-            compare(session.conflictedFiles, ["notes.txt", "shared.txt"])
-            session.abortConflictedRebase()
-            tryVerify(() => !session.isStopped, 30000)
+            tryVerify(() => session.stop.isStopped)
+            compare(session.stop.conflictedFiles, ["notes.txt", "shared.txt"])
+            session.stop.abortConflictedRebase()
+            tryVerify(() => !session.stop.isStopped, 30000)
         }
     }
 }

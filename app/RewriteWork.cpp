@@ -1,0 +1,70 @@
+#include "RewriteWork.h"
+
+#include "GitPath.h"
+#include "RewriteJournal.h"
+#include "TavrickError.h"
+
+void Rewrite::reread(const HistoryRequest& request, RewriteResult& result) {
+    try {
+        result.reloaded =
+            RebaseEngine(GitRunner(request.repoPath)).loadPlan(request.depth, request.customBase);
+    } catch (const TavrickError& error) {
+        result.reloadError = error.description();
+    }
+}
+
+void Rewrite::settle(const RebaseEngine& runEngine, const HistoryRequest& request, RebaseRun run,
+                     RewriteResult& result) {
+    // Putting things back must run to its end even when the run itself was cancelled.
+    const RebaseEngine engine(runEngine.runner().uncancellable());
+    result.outcome = run.outcome;
+    result.stop.active = run.active;
+    switch (run.outcome.kind) {
+    case RebaseOutcome::Kind::Conflicted:
+        result.stop.remaining = engine.readRemainingTodo().value_or(QList<PlanItem>());
+        result.stop.conflicts = engine.conflictedFiles();
+        result.stop.stoppedCommit = engine.stoppedCommit();
+        return;
+    case RebaseOutcome::Kind::Failed:
+        if (run.outcome.needsRestore) {
+            engine.abortQuietly();
+            try {
+                result.restore = engine.rollBack(run.outcome.backupRef, run.outcome.headName);
+            } catch (const GitLaunchError& error) {
+                result.restore = RestoreResult{false, error.description(), {}};
+            }
+            result.outcome->log += result.restore->log;
+            if (!result.restore->restored)
+                result.outcome->log +=
+                    QStringLiteral("\n!! ") + result.restore->detail + QLatin1Char('\n');
+        }
+        break;
+    case RebaseOutcome::Kind::Success: {
+        // The journal remembers where the branch ended up, so the rewrite can be undone; it is
+        // written while the history is read again.
+        std::optional<GitRunner::Pending> journal;
+        try {
+            QString head = run.outcome.newHead;
+            if (head.isEmpty())
+                head = engine.runner()
+                           .runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})
+                           .standardOutput.trimmed();
+            journal =
+                RewriteJournal::startRecordingAfter(engine.runner(), run.outcome.backupRef, head);
+        } catch (const TavrickError&) {
+        }
+        reread(request, result);
+        if (journal)
+            journal->wait();
+        return;
+    }
+    }
+    reread(request, result);
+}
+
+QString Rewrite::failureText(const TavrickError& error) {
+    const QString reason = GitPath::notGitReason(GitPath::resolved());
+    return reason.isEmpty() ? error.description()
+                            : reason + QStringLiteral(" Set the git path in Preferences. (") +
+                                  error.description() + QLatin1Char(')');
+}
