@@ -587,8 +587,23 @@ private slots:
                           "[Desktop Action other]\nExec=wrong too %f\n")
             << QStringList{ed, file};
 
+        QTest::newRow("quoted file code alone")
+            << QByteArray("[Desktop Entry]\nExec=ed \"%f\"\n") << QStringList{ed, file};
+        QTest::newRow("quoted shell command: the name goes in shell-quoted")
+            << QByteArray("[Desktop Entry]\nExec=sh -c \"myeditor --new %f\"\n")
+            << QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("myeditor --new ") + shellQuoted(file)};
+        QTest::newRow("escaped blanks make shell text too")
+            << QByteArray("[Desktop Entry]\nExec=sh -c myeditor\\ %f\n")
+            << QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("myeditor ") + shellQuoted(file)};
+
         QTest::newRow("open quote")
             << QByteArray("[Desktop Entry]\nExec=ed \"abc %f\n") << QStringList();
+        QTest::newRow("file code in the shell's own single quotes")
+            << QByteArray("[Desktop Entry]\nExec=sh -c \"myeditor '%f'\"\n") << QStringList();
+        QTest::newRow("file code in the shell's own double quotes")
+            << QByteArray("[Desktop Entry]\nExec=sh -c \"myeditor \\\"%f\\\"\"\n") << QStringList();
         QTest::newRow("no Exec") << QByteArray("[Desktop Entry]\nName=Ed\n") << QStringList();
         QTest::newRow("Exec only in an action")
             << QByteArray("[Desktop Entry]\nName=Ed\n[Desktop Action new]\nExec=ed %f\n")
@@ -613,6 +628,28 @@ private slots:
             QCOMPARE(m_recorder->startedCommands, QList<QStringList>());
         else
             QCOMPARE(m_recorder->startedCommands, QList<QStringList>{expected});
+    }
+
+    // A desktop entry that hands the file to a shell gets a name the shell reads as one word.
+    void desktopEntryNamesNeverRunInARealShell_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"x$(touch PWNED).txt", "a;touch PWNED;.txt", "b`touch PWNED`.txt",
+                                 "it's \"q\" $HOME.txt"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void desktopEntryNamesNeverRunInARealShell() {
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        const std::optional<QStringList> command =
+            DesktopEntry::commandLine(QStringLiteral("sh -c \"printf '[%%s]' %f\""), path);
+        QVERIFY(command.has_value());
+        QProcess shell;
+        shell.setWorkingDirectory(m_dir.path());
+        shell.start(command->first(), command->sliced(1));
+        QVERIFY(shell.waitForFinished());
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
+                 QLatin1Char('[') + path + QLatin1Char(']'));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("PWNED"))));
     }
 };
 
