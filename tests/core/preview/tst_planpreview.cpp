@@ -553,6 +553,28 @@ private slots:
         QCOMPARE(forecast.status, Status::Clean);
         compareWithApply(repo, loaded, plan, forecast);
     }
+
+    // The forecast's folder names its maker, so one a killed forecast leaves is removed by a
+    // later start.
+    void forecastFolderIsClaimed() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        const LoadedPlan loaded = load(repo, 2);
+        PreviewGit::waitForCleanup(); // earlier forecasts' folders are gone
+        QStringList markers;
+        const PlanForecast forecast =
+            PlanPreview::predict({repo.path(), loaded.plan, loaded.base, {}}, [&markers] {
+                for (const QString& folder : previewFolders()) {
+                    const QString marker = QDir::tempPath() + QLatin1Char('/') + folder +
+                                           QStringLiteral("/.tavrick-owner");
+                    if (QFile::exists(marker) && !markers.contains(marker))
+                        markers.append(marker);
+                }
+                return false;
+            });
+        QCOMPARE(forecast.status, Status::Clean);
+        QCOMPARE(markers.size(), 1);
+    }
 };
 
 TAVRICK_TEST_MAIN(TestPlanPreview)

@@ -5,6 +5,7 @@
 #include "HunkParser.h"
 #include "RebaseEngine.h"
 #include "ShellQuote.h"
+#include "TemporaryFolders.h"
 #include "TestEnvironment.h"
 
 #include <QDateTime>
@@ -1350,6 +1351,23 @@ private slots:
         shell(QStringLiteral("[ ! -e \"$(printf 'gon\\351.txt')\" ]"), {});
         // Nothing left to remove under that name: a refusal, not a success.
         QVERIFY(engine.markResolved(gon, Resolution::Delete).has_value());
+        engine.abortConflict(*run.active);
+    }
+
+    // The run's folder names its maker, so one a killed run leaves is removed by a later
+    // start; while this process runs, it stays.
+    void runFolderIsClaimed() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+        QVERIFY(QFile::exists(run.active->folder + QStringLiteral("/.tavrick-owner")));
+        const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
+        QCOMPARE(TemporaryFolders::removeStale(QDir::tempPath(), later), QStringList());
+        QVERIFY(QFileInfo::exists(run.active->todoFile));
         engine.abortConflict(*run.active);
     }
 };
