@@ -1,5 +1,7 @@
 #include "DesktopServices.h"
 
+#include "ShellQuote.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -77,10 +79,15 @@ QString unescapeValue(const QString& value) {
     return result;
 }
 
-// Arguments as written: quotes removed, escapes undone, field codes untouched.
-std::optional<QStringList> splitExec(const QString& exec) {
-    QStringList arguments;
-    QString current;
+// One argument as written: quotes removed, escapes undone, field codes untouched.
+struct ExecArgument {
+    QString text;
+    bool quoted = false; // some of it was quoted or escaped
+};
+
+std::optional<QList<ExecArgument>> splitExec(const QString& exec) {
+    QList<ExecArgument> arguments;
+    ExecArgument current;
     bool inArgument = false;
     bool quoted = false;
     for (qsizetype i = 0; i < exec.size(); ++i) {
@@ -90,24 +97,26 @@ std::optional<QStringList> splitExec(const QString& exec) {
                 quoted = false;
             } else if (c == u'\\' && i + 1 < exec.size() &&
                        QStringView(u"\"`$\\").contains(exec[i + 1])) {
-                current += exec[++i];
+                current.text += exec[++i];
             } else {
-                current += c;
+                current.text += c;
             }
         } else if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
             if (inArgument)
                 arguments.append(current);
-            current.clear();
+            current = {};
             inArgument = false;
         } else if (c == u'"') {
             quoted = true;
+            current.quoted = true;
             inArgument = true;
         } else if (c == u'\\' && i + 1 < exec.size()) {
             // Not allowed unquoted by the format, but writers mean what a shell would.
-            current += exec[++i];
+            current.text += exec[++i];
+            current.quoted = true;
             inArgument = true;
         } else {
-            current += c;
+            current.text += c;
             inArgument = true;
         }
     }
@@ -131,6 +140,50 @@ bool hasFieldCode(const QString& argument) {
         }
     }
     return false;
+}
+
+// A quoted argument that holds a file code among other text is a command line for a shell
+// (`sh -c "edit %f"`): the format leaves it undefined, and a name put there as it is would be
+// read as shell text.
+bool isShellText(const ExecArgument& argument) {
+    return argument.quoted && hasFieldCode(argument.text) &&
+           !(argument.text.size() == 2 && argument.text[0] == u'%' &&
+             isFileFieldCode(argument.text[1]));
+}
+
+// The argument with its field codes expanded: the first file code (across all arguments)
+// becomes `file`, `%%` a percent sign, and every other code (%i %c %k, the deprecated ones, a
+// second file code) nothing. In shell text the file goes in shell-quoted, and nowhere inside
+// the text's own quotes, where no quoting could keep it from being read; nothing then.
+std::optional<QString> expandFieldCodes(const ExecArgument& argument, const QString& file,
+                                        bool& fileUsed) {
+    const bool shellText = isShellText(argument);
+    const QString& text = argument.text;
+    QChar shellQuote; // ' or " while inside those in shell text
+    QString expanded;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'%' || i + 1 == text.size()) {
+            expanded += c;
+            if (!shellText)
+                continue;
+            if (c == u'\\' && shellQuote != u'\'' && i + 1 < text.size())
+                expanded += text[++i];
+            else if ((c == u'\'' || c == u'"') && (shellQuote.isNull() || shellQuote == c))
+                shellQuote = shellQuote.isNull() ? c : QChar();
+            continue;
+        }
+        const QChar code = text[++i];
+        if (code == u'%') {
+            expanded += u'%';
+        } else if (isFileFieldCode(code) && !fileUsed) {
+            if (shellText && !shellQuote.isNull())
+                return std::nullopt;
+            expanded += shellText ? shellQuoted(file) : file;
+            fileUsed = true;
+        }
+    }
+    return expanded;
 }
 } // namespace
 
@@ -178,34 +231,21 @@ std::optional<QString> DesktopEntry::readExec(const QString& desktopFilePath) {
 }
 
 std::optional<QStringList> DesktopEntry::commandLine(const QString& exec, const QString& filePath) {
-    const std::optional<QStringList> written = splitExec(exec);
-    if (!written || written->isEmpty() || written->first().isEmpty() ||
-        hasFieldCode(written->first()))
+    const std::optional<QList<ExecArgument>> written = splitExec(exec);
+    if (!written || written->isEmpty() || written->first().text.isEmpty() ||
+        hasFieldCode(written->first().text))
         return std::nullopt;
 
     QStringList result;
     bool fileUsed = false;
-    for (const QString& argument : *written) {
-        QString expanded;
-        for (qsizetype i = 0; i < argument.size(); ++i) {
-            if (argument[i] != u'%' || i + 1 == argument.size()) {
-                expanded += argument[i];
-                continue;
-            }
-            const QChar code = argument[++i];
-            if (code == u'%') {
-                expanded += u'%';
-            } else if (isFileFieldCode(code) && !fileUsed) {
-                expanded += filePath;
-                fileUsed = true;
-            }
-            // Every other code (%i %c %k, the deprecated ones, a second file code) expands to
-            // nothing.
-        }
+    for (const ExecArgument& argument : *written) {
+        const std::optional<QString> expanded = expandFieldCodes(argument, filePath, fileUsed);
+        if (!expanded)
+            return std::nullopt;
         // An argument made only of dropped codes disappears; a written "" stays.
-        if (expanded.isEmpty() && !argument.isEmpty())
+        if (expanded->isEmpty() && !argument.text.isEmpty())
             continue;
-        result.append(expanded);
+        result.append(*expanded);
     }
     // Without a file code the entry would start without the file, which is never what the user
     // asked for; launchers append it in that case too.

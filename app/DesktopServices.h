@@ -34,6 +34,8 @@ namespace DesktopEntry {
 std::optional<QString> readExec(const QString& desktopFilePath);
 
 // Splits an Exec value into the program and its arguments and puts `filePath` in place of the
-// file field codes. Nothing when the value is broken (open quote, no program).
+// first file field code. A quoted argument with a file code among other text is taken as shell
+// text (`sh -c "edit %f"`): the path goes in shell-quoted. Nothing when the value is broken
+// (open quote, no program) or puts the code inside that text's own quotes.
 std::optional<QStringList> commandLine(const QString& exec, const QString& filePath);
 } // namespace DesktopEntry

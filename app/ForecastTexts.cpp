@@ -51,6 +51,10 @@ QString ForecastTexts::summary(const PlanForecast& forecast) {
     case Status::Unavailable:
         return forecast.reason;
     case Status::Clean: {
+        if (std::all_of(forecast.rows.cbegin(), forecast.rows.cend(),
+                        [](const RowForecast& row) { return row.kind == Kind::Dropped; }))
+            return QStringLiteral("Applies cleanly; every commit is dropped, so the branch ends "
+                                  "at its base");
         const auto empty =
             std::count_if(forecast.rows.cbegin(), forecast.rows.cend(),
                           [](const RowForecast& row) { return row.kind == Kind::BecomesEmpty; });
@@ -67,8 +71,6 @@ QString ForecastTexts::summary(const PlanForecast& forecast) {
             .arg(forecast.problemRow + 1)
             .arg(counted(forecast.rows[forecast.problemRow].files.size(), QStringLiteral("file")));
     case Status::PlanError:
-        if (forecast.problemRow < 0)
-            return QStringLiteral("Plan error: ") + forecast.reason;
         return QStringLiteral("Plan error at row %1: nothing above it to fold into")
             .arg(forecast.problemRow + 1);
     }

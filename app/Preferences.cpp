@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <algorithm>
@@ -254,8 +255,13 @@ QString Preferences::openFileForEditing(const QString& filePath) const {
             const QString shell = EditorCommand::shell();
             if (shell.isEmpty())
                 return QStringLiteral("No shell was found to run the editor command.");
-            if (!services->startDetached(shell,
-                                         EditorCommand::shellArguments(command, absolutePath)))
+            const std::optional<QStringList> arguments =
+                EditorCommand::shellArguments(command, absolutePath);
+            if (!arguments)
+                return QStringLiteral("The editor command must say where the file goes: put "
+                                      "$FILE in it, for example \u201c%1 $FILE\u201d.")
+                    .arg(command);
+            if (!services->startDetached(shell, *arguments))
                 return QStringLiteral("%1 could not be started.").arg(shell);
             return {};
         }
@@ -263,16 +269,52 @@ QString Preferences::openFileForEditing(const QString& filePath) const {
     return openWithSystemDefault(*services, absolutePath);
 }
 
-QString EditorCommand::shellScript(const QString& trimmedTemplate) {
+std::optional<QString> EditorCommand::shellScript(const QString& trimmedTemplate) {
     // The file is the script's first positional parameter; each $FILE becomes a reference to
     // it that is one word wherever it stands, so a file name is never read as shell text.
     enum class Quote { None, Single, Double };
     Quote quote = Quote::None;
     QString script;
+    const QStringView text(trimmedTemplate);
     const QLatin1StringView placeholder("$FILE");
-    for (qsizetype i = 0; i < trimmedTemplate.size(); ++i) {
-        const QChar c = trimmedTemplate[i];
-        if (QStringView(trimmedTemplate).sliced(i).startsWith(placeholder)) {
+    // The shell's own names for the file count too: the preferences suggest "$1".
+    static const QRegularExpression positional(QStringLiteral("\\$(1|\\{1\\}|@|\\{@\\}|\\*|\\{\\*\\})"));
+    bool refersToFile = false;
+    // What decides whether a reference appended at the end is an argument of the command.
+    bool shellSyntax = false; // an operator, a redirection, a substitution, a comment
+    QStringList commandWords; // the words that are not assignments
+    qsizetype wordStart = -1;
+    const auto endWord = [&](qsizetype at) {
+        static const QRegularExpression assignment(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*="));
+        if (wordStart < 0)
+            return;
+        const QString word = text.sliced(wordStart, at - wordStart).toString();
+        if (!assignment.match(word).hasMatch())
+            commandWords.append(word);
+        wordStart = -1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quote == Quote::None) {
+            if (c == u' ' || c == u'\t') {
+                endWord(i);
+            } else {
+                if (wordStart < 0 && c == u'#')
+                    shellSyntax = true;
+                if (QStringView(u";&|<>()`\n").contains(c))
+                    shellSyntax = true;
+                if (wordStart < 0)
+                    wordStart = i;
+            }
+        }
+        if (quote != Quote::Single && c == u'$' &&
+            positional
+                .match(trimmedTemplate, i, QRegularExpression::NormalMatch,
+                       QRegularExpression::AnchorAtOffsetMatchOption)
+                .hasMatch())
+            refersToFile = true;
+        if (text.sliced(i).startsWith(placeholder)) {
+            refersToFile = true;
             script += quote == Quote::None     ? QStringLiteral("\"${1}\"")
                       : quote == Quote::Double ? QStringLiteral("${1}")
                                                : QStringLiteral("'\"${1}\"'");
@@ -280,21 +322,35 @@ QString EditorCommand::shellScript(const QString& trimmedTemplate) {
             continue;
         }
         script += c;
-        if (c == u'\\' && quote != Quote::Single && i + 1 < trimmedTemplate.size()) {
-            script += trimmedTemplate[++i]; // escaped: taken as it stands
+        if (c == u'\\' && quote != Quote::Single && i + 1 < text.size()) {
+            script += text[++i]; // escaped: taken as it stands
         } else if (c == u'\'' && quote != Quote::Double) {
             quote = quote == Quote::Single ? Quote::None : Quote::Single;
         } else if (c == u'"' && quote != Quote::Single) {
             quote = quote == Quote::Double ? Quote::None : Quote::Double;
         }
     }
+    if (refersToFile)
+        return script;
+    endWord(text.size());
+    // Words that make the next one a command of its own.
+    static const QStringList commandPrefixes{QStringLiteral("!"),     QStringLiteral("{"),
+                                             QStringLiteral("time"),  QStringLiteral("if"),
+                                             QStringLiteral("while"), QStringLiteral("until"),
+                                             QStringLiteral("coproc")};
+    if (shellSyntax || quote != Quote::None || commandWords.isEmpty() ||
+        commandPrefixes.contains(commandWords.first()))
+        return std::nullopt;
     return script + QStringLiteral(" \"${1}\"");
 }
 
-QStringList EditorCommand::shellArguments(const QString& trimmedTemplate,
-                                          const QString& absoluteFilePath) {
-    return {QStringLiteral("-l"), QStringLiteral("-c"), shellScript(trimmedTemplate),
-            QStringLiteral("tavrick-editor"), absoluteFilePath};
+std::optional<QStringList> EditorCommand::shellArguments(const QString& trimmedTemplate,
+                                                         const QString& absoluteFilePath) {
+    const std::optional<QString> script = shellScript(trimmedTemplate);
+    if (!script)
+        return std::nullopt;
+    return QStringList{QStringLiteral("-l"), QStringLiteral("-c"), *script,
+                       QStringLiteral("tavrick-editor"), absoluteFilePath};
 }
 
 QString EditorCommand::shell() {

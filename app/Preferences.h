@@ -7,6 +7,7 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 
 class QJSEngine;
 class QQmlEngine;
@@ -112,11 +113,15 @@ private:
 
 // Building the shell command of the ShellCommand editor mode.
 namespace EditorCommand {
-// The script the shell runs: every $FILE, and once more the end, refer to the first
-// positional parameter, quoted for the place it stands in (outside quotes, in "…" or '…').
-QString shellScript(const QString& trimmedTemplate);
+// The script the shell runs: every $FILE refers to the first positional parameter, quoted for
+// the place it stands in (outside quotes, in "…" or '…'). A template without $FILE (or the
+// shell's own $1, $@, $*) gets that reference as the last argument of its one command; nothing when it holds more shell syntax
+// than that (`gvim &`, `cat >`, `a; b`, `subl # x`) or no command (`EDITOR=vi`), where the
+// appended file could run as a command or be written to.
+std::optional<QString> shellScript(const QString& trimmedTemplate);
 // The shell's arguments: login, the script, a name for $0, then the path as $1.
-QStringList shellArguments(const QString& trimmedTemplate, const QString& absoluteFilePath);
+std::optional<QStringList> shellArguments(const QString& trimmedTemplate,
+                                          const QString& absoluteFilePath);
 // The shell that runs the command: the first of zsh, bash, sh that exists; empty when none.
 QString shell();
 } // namespace EditorCommand

@@ -129,18 +129,15 @@ void checkSplit(const PreviewGit& git, const EditPlan& split, const QString& bef
         forecast.kind = Kind::SplitMismatch;
 }
 
-// Rules git applies to the whole todo list before it runs any row.
+// Rules git applies to the whole todo list before it runs any row. (A list of drop lines
+// is not empty to git: it drops them all, and the branch ends at the base.)
 bool refusedAsWritten(const QList<PlanItem>& plan, PlanForecast& forecast) {
     const auto firstKept = std::find_if(
         plan.cbegin(), plan.cend(), [](const PlanItem& item) { return item.verb != Verb::Drop; });
-    if (firstKept == plan.cend()) {
-        forecast.reason = QStringLiteral("git does nothing with a plan that drops every commit");
-    } else if (verbFoldsIntoAbove(firstKept->verb)) {
-        forecast.problemRow = static_cast<int>(firstKept - plan.cbegin());
-        forecast.rows[forecast.problemRow].kind = Kind::NothingBefore;
-    } else {
+    if (firstKept == plan.cend() || !verbFoldsIntoAbove(firstKept->verb))
         return false;
-    }
+    forecast.problemRow = static_cast<int>(firstKept - plan.cbegin());
+    forecast.rows[forecast.problemRow].kind = Kind::NothingBefore;
     forecast.status = PlanForecast::Status::PlanError;
     return true;
 }

@@ -41,14 +41,14 @@ struct PlanForecast {
     enum class Status {
         Clean,       // every row applies
         Conflict,    // stops at `problemRow`, with unmerged files or on a fold left empty
-        PlanError,   // git refuses the plan as written
+        PlanError,   // git refuses the plan as written: `problemRow` folds into nothing
         Unavailable, // the preview could not run; `reason` says why
     };
 
     Status status = Status::Unavailable;
     QList<RowForecast> rows; // one per plan row, in plan order
-    int problemRow = -1;     // the conflicting or refused row; -1 when none (or the plan as whole)
-    QString reason;          // Unavailable, or a PlanError of the whole plan
+    int problemRow = -1;     // the conflicting or refused row; -1 when none
+    QString reason;          // Unavailable: why
     // The conflicting hunks of `problemRow`, both sides between conflict markers, as a diff of
     // the tree before that row against git's merged tree.
     QString conflictDiff;

@@ -1,6 +1,7 @@
 #include "PreviewGit.h"
 
 #include "GitPath.h"
+#include "TemporaryFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,6 +230,7 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled)
     if (!m_dir.isValid())
         throw PreviewUnavailable(QStringLiteral("No preview: no private temporary folder (") +
                                  m_dir.errorString() + QLatin1Char(')'));
+    TemporaryFolders::claim(m_dir.path());
     const QString objects = m_dir.filePath(QStringLiteral("objects"));
     if (!QDir().mkpath(objects))
         throw PreviewUnavailable(QStringLiteral("No preview: no private temporary folder"));

@@ -1,13 +1,21 @@
 #include "RebaseEngine.h"
 
-#include <QFile>
+#include "GitText.h"
+#include "NativeFile.h"
+
 #include <QMap>
 
 namespace {
-// Pathspec magic so a name is taken as it is (no globbing) and from the top level, wherever
-// the runner stands.
-QString literalFromTop(const QString& path) {
-    return QStringLiteral(":(top,literal)") + path;
+// One entry for --pathspec-from-file: the name taken as it is (no globbing) and from the top
+// level, wherever the runner stands. Standard input carries the name's own bytes (GitText); an
+// argument could carry only valid text.
+QString literalPathspecEntry(const QString& path) {
+    return QStringLiteral(":(top,literal)") + path + QChar(u'\0');
+}
+
+QStringList withPathspecFromInput(QStringList args) {
+    return args << QStringLiteral("--pathspec-from-file=-")
+                << QStringLiteral("--pathspec-file-nul");
 }
 
 bool isMarkerLine(QByteArrayView line, char mark, int size) {
@@ -104,7 +112,8 @@ int RebaseEngine::conflictMarkerSize(const QString& path) const {
         const GitRunner::Result result =
             m_runner.in(layout().topLevel)
                 .runImpl({QStringLiteral("check-attr"), QStringLiteral("-z"),
-                          QStringLiteral("conflict-marker-size"), QStringLiteral("--"), path});
+                          QStringLiteral("--stdin"), QStringLiteral("conflict-marker-size")},
+                         {}, path + QChar(u'\0'));
         // "<path>\0conflict-marker-size\0<value>\0"
         const QStringList fields = result.standardOutput.split(QChar(u'\0'));
         bool ok = false;
@@ -117,33 +126,37 @@ int RebaseEngine::conflictMarkerSize(const QString& path) const {
 
 std::optional<QString> RebaseEngine::markResolved(const QString& path, Resolution how) const {
     const QString file = layout().topLevel + QLatin1Char('/') + path;
+    const QString shown = GitText::forDisplay(path);
     if (how == Resolution::Delete) {
-        const GitRunner::Result removed = m_runner.runImpl(
-            {QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--ignore-unmatch"),
-             QStringLiteral("--"), literalFromTop(path)});
+        // Without --ignore-unmatch: a name that matches nothing removes nothing, and says so.
+        const GitRunner::Result removed =
+            m_runner.runImpl(withPathspecFromInput({QStringLiteral("rm"), QStringLiteral("-q")}),
+                             {}, literalPathspecEntry(path));
         if (removed.exitCode != 0)
-            return QStringLiteral("git rm: ") + removed.standardError.trimmed();
+            return QStringLiteral("git rm: ") +
+                   GitText::forDisplay(removed.standardError.trimmed());
         return std::nullopt;
     }
-    QFile content(file);
-    if (!content.exists())
+    const NativeFile::Type type = NativeFile::type(file);
+    if (type == NativeFile::Type::Missing)
         return QStringLiteral("%1 is not in the working tree any more; choose Delete to let it go.")
-            .arg(path);
-    if (how == Resolution::AsEdited) {
-        if (!content.open(QIODevice::ReadOnly))
-            return QStringLiteral("Could not read %1: %2").arg(path, content.errorString());
-        const QByteArray bytes = content.readAll();
-        // git writes no markers into a binary file; the user picked the version to keep.
-        if (!bytes.left(8000).contains('\0')) {
-            if (const qsizetype line = firstMarkerLine(bytes, conflictMarkerSize(path)))
+            .arg(shown);
+    // git writes no markers into a link or a binary file; the user picked the version to keep.
+    if (how == Resolution::AsEdited && type != NativeFile::Type::SymbolicLink) {
+        QString error;
+        const std::optional<QByteArray> bytes = NativeFile::read(file, error);
+        if (!bytes)
+            return QStringLiteral("Could not read %1: %2").arg(shown, error);
+        if (!bytes->left(8000).contains('\0')) {
+            if (const qsizetype line = firstMarkerLine(*bytes, conflictMarkerSize(path)))
                 return QStringLiteral("%1 still has conflict markers (line %2).")
-                    .arg(path)
+                    .arg(shown)
                     .arg(line);
         }
     }
     const GitRunner::Result added =
-        m_runner.runImpl({QStringLiteral("add"), QStringLiteral("--"), literalFromTop(path)});
+        m_runner.runImpl(withPathspecFromInput({QStringLiteral("add")}), {}, literalPathspecEntry(path));
     if (added.exitCode != 0)
-        return QStringLiteral("git add: ") + added.standardError.trimmed();
+        return QStringLiteral("git add: ") + GitText::forDisplay(added.standardError.trimmed());
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "RebaseEngine.h"
 #include "RewriteJournal.h"
 #include "ShellQuote.h"
+#include "TemporaryFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -349,6 +350,7 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
     folder.setAutoRemove(false);
     QFile::setPermissions(folder.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TemporaryFolders::claim(folder.path());
 
     auto active = std::make_shared<ActiveRebase>();
     active->backupRef = backupRef;

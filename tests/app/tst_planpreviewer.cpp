@@ -182,6 +182,16 @@ private slots:
                                       << "empty"
                                       << "Becomes empty";
 
+        PlanForecast allDropped;
+        allDropped.status = Status::Clean;
+        allDropped.rows = {rowOf(Kind::Dropped), rowOf(Kind::Dropped)};
+        allDropped.differsFromTip = QStringList{"a.txt"};
+        QTest::newRow("every row dropped")
+            << allDropped
+            << "Applies cleanly; every commit is dropped, so the branch ends at its base"
+            << ""
+            << "";
+
         PlanForecast refused;
         refused.status = Status::PlanError;
         refused.problemRow = 0;

@@ -366,40 +366,58 @@ private slots:
 
     void shellScript_data() {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("placeholder") << QStringLiteral("code --wait $FILE")
-                                     << QStringLiteral("code --wait \"${1}\" \"${1}\"");
+        QTest::addColumn<QString>("expected"); // "": refused
+        QTest::newRow("placeholder")
+            << QStringLiteral("code --wait $FILE") << QStringLiteral("code --wait \"${1}\"");
         QTest::newRow("no placeholder")
             << QStringLiteral("subl") << QStringLiteral("subl \"${1}\"");
-        QTest::newRow("placeholder twice, glued")
-            << QStringLiteral("diff $FILE $FILE.orig")
-            << QStringLiteral("diff \"${1}\" \"${1}\".orig \"${1}\"");
+        QTest::newRow("placeholder twice, glued") << QStringLiteral("diff $FILE $FILE.orig")
+                                                  << QStringLiteral("diff \"${1}\" \"${1}\".orig");
         QTest::newRow("placeholder is case-sensitive")
             << QStringLiteral("ed $file") << QStringLiteral("ed $file \"${1}\"");
         QTest::newRow("in double quotes")
-            << QStringLiteral("ed \"$FILE\"") << QStringLiteral("ed \"${1}\" \"${1}\"");
+            << QStringLiteral("ed \"$FILE\"") << QStringLiteral("ed \"${1}\"");
         QTest::newRow("in single quotes")
-            << QStringLiteral("ed '$FILE'") << QStringLiteral("ed ''\"${1}\"'' \"${1}\"");
+            << QStringLiteral("ed '$FILE'") << QStringLiteral("ed ''\"${1}\"''");
         QTest::newRow("escaped quote stays escaped")
-            << QStringLiteral("ed \\\" $FILE") << QStringLiteral("ed \\\" \"${1}\" \"${1}\"");
+            << QStringLiteral("ed \\\" $FILE") << QStringLiteral("ed \\\" \"${1}\"");
+        QTest::newRow("the shell's own name for the file")
+            << QStringLiteral("code --wait \"$1\"") << QStringLiteral("code --wait \"$1\"");
+        QTest::newRow("every argument")
+            << QStringLiteral("subl ${@}") << QStringLiteral("subl ${@}");
+        QTest::newRow("placeholder, then in the background")
+            << QStringLiteral("gvim $FILE &") << QStringLiteral("gvim \"${1}\" &");
+        QTest::newRow("appended after assignments and quoted words")
+            << QStringLiteral("LANG=C emacsclient -a '' --eval '(a; b)'")
+            << QStringLiteral("LANG=C emacsclient -a '' --eval '(a; b)' \"${1}\"");
+        QTest::newRow("escaped operator is an argument")
+            << QStringLiteral("ed \\;") << QStringLiteral("ed \\; \"${1}\"");
+
+        // Appended, the file would run, be written to, or vanish into a comment.
+        for (const char* refused :
+             {"gvim &", "make;", "ed | cat", "ed && true", "cat >", "ed\nwc", "$(which subl)",
+              "`which subl`", "subl # notes", "EDITOR=vi", "time", "! ed", "ed \"open"})
+            QTest::newRow(refused) << QString::fromUtf8(refused) << QString();
     }
     void shellScript() {
         QFETCH(QString, command);
         QFETCH(QString, expected);
-        QCOMPARE(EditorCommand::shellScript(command), expected);
+        QCOMPARE(EditorCommand::shellScript(command).value_or(QString()), expected);
     }
 
-    // Names from a hostile repository reach the editor whole and run nothing, wherever the
-    // template puts $FILE.
+    // Names from a hostile repository reach the editor whole, once, and run nothing, wherever
+    // the template puts $FILE. Each file is a script that would leave PWNED if it ran.
     void fileNamesNeverRunInARealShell_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("name");
-        const QStringList templates{QStringLiteral("printf '[%s]\\n' $FILE"),
-                                    QStringLiteral("printf '[%s]\\n' \"$FILE\""),
-                                    QStringLiteral("printf '[%s]\\n' '$FILE'")};
-        const QStringList names{
-            QStringLiteral("x$(touch PWNED).txt"), QStringLiteral("a;touch PWNED;.txt"),
-            QStringLiteral("b`touch PWNED`.txt"), QStringLiteral("it's \"q\" $HOME.txt")};
+        const QStringList templates{
+            QStringLiteral("printf '[%s]\\n' $FILE"), QStringLiteral("printf '[%s]\\n' \"$FILE\""),
+            QStringLiteral("printf '[%s]\\n' '$FILE'"), QStringLiteral("printf '[%s]\\n' $FILE;"),
+            QStringLiteral("printf '[%s]\\n'")};
+        const QStringList names{QStringLiteral("run.sh"), QStringLiteral("x$(touch PWNED).txt"),
+                                QStringLiteral("a;touch PWNED;.txt"),
+                                QStringLiteral("b`touch PWNED`.txt"),
+                                QStringLiteral("it's \"q\" $HOME.txt")};
         for (const QString& command : templates) {
             for (const QString& name : names)
                 QTest::newRow(qPrintable(command + QStringLiteral(" / ") + name))
@@ -409,15 +427,16 @@ private slots:
     void fileNamesNeverRunInARealShell() {
         QFETCH(QString, command);
         QFETCH(QString, name);
-        const QString path = m_dir.filePath(name);
+        const QString path = writeFile(name, "#!/bin/sh\ntouch PWNED\n", QFileDevice::ExeOwner);
         QProcess shell;
         shell.setWorkingDirectory(m_dir.path());
-        QStringList arguments = EditorCommand::shellArguments(command, path);
+        QStringList arguments = EditorCommand::shellArguments(command, path).value();
         arguments.removeFirst(); // no login shell in a test
         shell.start(QStringLiteral("/bin/sh"), arguments);
         QVERIFY(shell.waitForFinished());
-        const QString line = QLatin1Char('[') + path + QStringLiteral("]\n");
-        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), line + line);
+        QFile::remove(path);
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
+                 QLatin1Char('[') + path + QStringLiteral("]\n"));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("PWNED"))));
     }
 
@@ -472,6 +491,9 @@ private slots:
             << QList<QUrl>()
             << QList<QStringList>{{shell, login, sh, QStringLiteral("subl \"${1}\""),
                                    QStringLiteral("tavrick-editor"), file}};
+        QTest::newRow("command: no safe place for the file")
+            << Preferences::ShellCommand << QString() << QStringLiteral("gvim &") << file
+            << QList<QUrl>() << QList<QStringList>();
         QTest::newRow("command: empty") << Preferences::ShellCommand << QString() << QString()
                                         << file << systemOpen << QList<QStringList>();
         QTest::newRow("command: only spaces")
@@ -565,8 +587,23 @@ private slots:
                           "[Desktop Action other]\nExec=wrong too %f\n")
             << QStringList{ed, file};
 
+        QTest::newRow("quoted file code alone")
+            << QByteArray("[Desktop Entry]\nExec=ed \"%f\"\n") << QStringList{ed, file};
+        QTest::newRow("quoted shell command: the name goes in shell-quoted")
+            << QByteArray("[Desktop Entry]\nExec=sh -c \"myeditor --new %f\"\n")
+            << QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("myeditor --new ") + shellQuoted(file)};
+        QTest::newRow("escaped blanks make shell text too")
+            << QByteArray("[Desktop Entry]\nExec=sh -c myeditor\\ %f\n")
+            << QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("myeditor ") + shellQuoted(file)};
+
         QTest::newRow("open quote")
             << QByteArray("[Desktop Entry]\nExec=ed \"abc %f\n") << QStringList();
+        QTest::newRow("file code in the shell's own single quotes")
+            << QByteArray("[Desktop Entry]\nExec=sh -c \"myeditor '%f'\"\n") << QStringList();
+        QTest::newRow("file code in the shell's own double quotes")
+            << QByteArray("[Desktop Entry]\nExec=sh -c \"myeditor \\\"%f\\\"\"\n") << QStringList();
         QTest::newRow("no Exec") << QByteArray("[Desktop Entry]\nName=Ed\n") << QStringList();
         QTest::newRow("Exec only in an action")
             << QByteArray("[Desktop Entry]\nName=Ed\n[Desktop Action new]\nExec=ed %f\n")
@@ -591,6 +628,28 @@ private slots:
             QCOMPARE(m_recorder->startedCommands, QList<QStringList>());
         else
             QCOMPARE(m_recorder->startedCommands, QList<QStringList>{expected});
+    }
+
+    // A desktop entry that hands the file to a shell gets a name the shell reads as one word.
+    void desktopEntryNamesNeverRunInARealShell_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"x$(touch PWNED).txt", "a;touch PWNED;.txt", "b`touch PWNED`.txt",
+                                 "it's \"q\" $HOME.txt"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void desktopEntryNamesNeverRunInARealShell() {
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        const std::optional<QStringList> command =
+            DesktopEntry::commandLine(QStringLiteral("sh -c \"printf '[%%s]' %f\""), path);
+        QVERIFY(command.has_value());
+        QProcess shell;
+        shell.setWorkingDirectory(m_dir.path());
+        shell.start(command->first(), command->sliced(1));
+        QVERIFY(shell.waitForFinished());
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
+                 QLatin1Char('[') + path + QLatin1Char(']'));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("PWNED"))));
     }
 };
 

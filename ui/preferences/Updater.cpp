@@ -25,6 +25,61 @@ int compareNumbers(QStringView a, QStringView b) {
     return a.compare(b);
 }
 
+// Suffix identifiers as semantic versions order them: numbers by value and before words,
+// words by their characters, and a shorter list first when one begins the other.
+int compareSuffixes(QStringView a, QStringView b) {
+    const QList<QStringView> partsA = a.split(QLatin1Char('.'));
+    const QList<QStringView> partsB = b.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < std::min(partsA.size(), partsB.size()); ++i) {
+        const bool digitsA =
+            std::all_of(partsA[i].begin(), partsA[i].end(), [](QChar c) { return c.isDigit(); });
+        const bool digitsB =
+            std::all_of(partsB[i].begin(), partsB[i].end(), [](QChar c) { return c.isDigit(); });
+        int order = 0;
+        if (digitsA && digitsB)
+            order = compareNumbers(partsA[i], partsB[i]);
+        else if (digitsA != digitsB)
+            order = digitsA ? -1 : 1;
+        else
+            order = partsA[i].compare(partsB[i]);
+        if (order != 0)
+            return order;
+    }
+    return partsA.size() == partsB.size() ? 0 : partsA.size() < partsB.size() ? -1 : 1;
+}
+
+// Feed text as the window may show it: line breaks and tabs kept, other control characters,
+// invisible formatting (bidirectional overrides, zero-width characters) and lone surrogates
+// dropped, and cut to `maximum` characters.
+QString plainText(const QString& text, qsizetype maximum) {
+    QString plain;
+    plain.reserve(std::min(text.size(), maximum + 1));
+    for (qsizetype i = 0; i < text.size() && plain.size() <= maximum; ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t codePoint = QChar::surrogateToUcs4(c, text[i + 1]);
+            if (QChar::category(codePoint) != QChar::Other_Format)
+                plain += text.sliced(i, 2);
+            ++i;
+            continue;
+        }
+        const QChar::Category category = c.category();
+        if (c == u'\n' || c == u'\t' ||
+            (category != QChar::Other_Control && category != QChar::Other_Format &&
+             category != QChar::Other_Surrogate))
+            plain += c;
+    }
+    if (plain.size() <= maximum)
+        return plain;
+    plain.truncate(plain[maximum - 1].isHighSurrogate() ? maximum - 1 : maximum);
+    return plain + QStringLiteral("\u2026");
+}
+
+// For an error message that quotes the feed.
+QString quoted(const QString& text) {
+    return plainText(text, 40).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 QString secondsText(std::chrono::milliseconds duration) {
     return QString::number(double(duration.count()) / 1000.0);
 }
@@ -102,13 +157,13 @@ void Updater::replyFinished() {
             reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         finish(failure(QStringLiteral("The update feed answered with HTTP %1 %2.")
                            .arg(status.toInt())
-                           .arg(reason)
+                           .arg(quoted(reason))
                            .trimmed()));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        finish(failure(
-            QStringLiteral("Couldn't reach the update feed: %1.").arg(reply->errorString())));
+        finish(failure(QStringLiteral("Couldn't reach the update feed: %1.")
+                           .arg(plainText(reply->errorString(), maximumUrlLength))));
         return;
     }
     finish(UpdateFeed::evaluate(reply->readAll(), m_config.currentVersion));
@@ -123,11 +178,16 @@ void Updater::finish(const Result& result) {
 }
 
 std::optional<int> UpdateFeed::compareVersions(const QString& a, const QString& b) {
-    static const QRegularExpression dottedNumbers(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
-    if (!dottedNumbers.match(a).hasMatch() || !dottedNumbers.match(b).hasMatch())
+    static const QRegularExpression version(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9]+(?:\\.[0-9]+)*)(?:-([0-9A-Za-z]+(?:\\.[0-9A-Za-z]+)*))?")));
+    if (a.size() > Updater::maximumVersionLength || b.size() > Updater::maximumVersionLength)
         return std::nullopt;
-    const QList<QStringView> partsA = QStringView(a).split(QLatin1Char('.'));
-    const QList<QStringView> partsB = QStringView(b).split(QLatin1Char('.'));
+    const QRegularExpressionMatch matchA = version.match(a);
+    const QRegularExpressionMatch matchB = version.match(b);
+    if (!matchA.hasMatch() || !matchB.hasMatch())
+        return std::nullopt;
+    const QList<QStringView> partsA = matchA.capturedView(1).split(QLatin1Char('.'));
+    const QList<QStringView> partsB = matchB.capturedView(1).split(QLatin1Char('.'));
     const QStringView zero = u"0";
     for (qsizetype i = 0; i < std::max(partsA.size(), partsB.size()); ++i) {
         const int order = compareNumbers(i < partsA.size() ? partsA[i] : zero,
@@ -135,7 +195,11 @@ std::optional<int> UpdateFeed::compareVersions(const QString& a, const QString& 
         if (order != 0)
             return order;
     }
-    return 0;
+    const QStringView suffixA = matchA.capturedView(2);
+    const QStringView suffixB = matchB.capturedView(2);
+    if (suffixA.isEmpty() || suffixB.isEmpty())
+        return suffixA.isEmpty() == suffixB.isEmpty() ? 0 : suffixA.isEmpty() ? 1 : -1;
+    return compareSuffixes(suffixA, suffixB);
 }
 
 Updater::Result UpdateFeed::evaluate(const QByteArray& body, const QString& currentVersion) {
@@ -156,13 +220,18 @@ Updater::Result UpdateFeed::evaluate(const QByteArray& body, const QString& curr
     if (!order)
         return failure(QStringLiteral("The update feed's version \u201c%1\u201d can't be compared "
                                       "with this version, %2.")
-                           .arg(version, currentVersion));
-    const QString notes = feed.value(QLatin1StringView("notes")).toString();
+                           .arg(quoted(version), currentVersion));
+    const QString notes =
+        plainText(feed.value(QLatin1StringView("notes")).toString(), Updater::maximumNotesLength);
     if (*order <= 0)
         return {Updater::UpToDate, version, notes, {}, {}};
 
-    const QUrl url(feed.value(QLatin1StringView("url")).toString(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1StringView("https") || url.host().isEmpty())
+    // The link is shown as it is: it must read as it leads.
+    const QString link = feed.value(QLatin1StringView("url")).toString();
+    const QUrl url(link, QUrl::StrictMode);
+    if (link.size() > Updater::maximumUrlLength || !url.isValid() ||
+        url.scheme() != QLatin1StringView("https") || url.host().isEmpty() ||
+        plainText(url.toString(), Updater::maximumUrlLength) != url.toString())
         return failure(QStringLiteral("The update feed names version %1 but no https link to it.")
                            .arg(version));
     return {Updater::UpdateAvailable, version, notes, url, {}};

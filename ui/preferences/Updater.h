@@ -50,6 +50,10 @@ public:
     };
     static constexpr std::chrono::milliseconds defaultTimeout{15000};
     static constexpr qint64 maximumFeedSize = 1024 * 1024;
+    // Longest texts taken from the feed; longer notes are cut, a longer version is refused.
+    static constexpr qsizetype maximumVersionLength = 64;
+    static constexpr qsizetype maximumNotesLength = 4000;
+    static constexpr qsizetype maximumUrlLength = 2000;
 
     // The feed and version this build was made with.
     explicit Updater(QObject* parent = nullptr);
@@ -89,11 +93,15 @@ private:
 
 // The feed is one JSON object naming the newest release:
 // {"version": "1.2.0", "notes": "plain text", "url": "https://…/releases/1.2.0"}.
-// "notes" may be missing; other keys are ignored so the format can grow.
+// "notes" may be missing; other keys are ignored so the format can grow. Whatever the feed
+// says reaches the window only as plain text: no control or invisible formatting characters
+// (bidirectional overrides among them), and no longer than the limits above.
 namespace UpdateFeed {
-// Negative, zero or positive as `a` is older than, the same as or newer than `b`; dotted
-// decimal numbers compared part by part, a missing part counting as 0. Nothing when either
-// is not of that form.
+// Negative, zero or positive as `a` is older than, the same as or newer than `b`. A version is
+// dotted decimal numbers, compared part by part with a missing part counting as 0, optionally
+// followed by a pre-release suffix ("-rc.1": dot-separated letters and digits) that makes it
+// older than the same numbers without one. Nothing when either is not of that form or longer
+// than Updater::maximumVersionLength.
 std::optional<int> compareVersions(const QString& a, const QString& b);
 // What a feed body means to the running version.
 Updater::Result evaluate(const QByteArray& body, const QString& currentVersion);

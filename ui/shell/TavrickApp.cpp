@@ -1,5 +1,7 @@
 #include "TavrickApp.h"
 
+#include "TemporaryFolders.h"
+
 #include <QQmlContext>
 #include <QWindow>
 
@@ -7,6 +9,8 @@ TavrickApp::TavrickApp(QObject* parent)
     : QObject(parent) {}
 
 bool TavrickApp::start() {
+    // What a killed earlier run left in the temporary folder goes, without delaying the window.
+    TemporaryFolders::removeStaleInBackground();
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine.setInitialProperties(
         {{QStringLiteral("workspace"), QVariant::fromValue(&m_workspace)}});

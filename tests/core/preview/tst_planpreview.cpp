@@ -351,10 +351,10 @@ private slots:
             << QList<int>{0, 1, 2, 3, 4} << QStringList{"drop", "fixup"}
             << "not-checked nothing not-checked not-checked not-checked" << int(Status::PlanError)
             << QStringList{};
-        QTest::newRow("every row dropped")
+        QTest::newRow("every row dropped: the tree is the base's")
             << QList<int>{0, 1, 2, 3, 4} << QStringList{"drop", "drop", "drop", "drop", "drop"}
-            << "not-checked not-checked not-checked not-checked not-checked"
-            << int(Status::PlanError) << QStringList{};
+            << "dropped dropped dropped dropped dropped" << int(Status::Clean)
+            << QStringList{"other.txt", "shared.txt"};
     }
     void forecastsRows() {
         QFETCH(QList<int>, order);
@@ -538,6 +538,42 @@ private slots:
                 QVERIFY(!QTest::currentTestFailed());
             }
         }
+    }
+
+    // git drops every commit of a todo made only of drop lines; the forecast says the same.
+    void everyRowDroppedAsApplyDoes() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("other.txt"), "other\n", QStringLiteral("Other"));
+        const LoadedPlan loaded = load(repo, 3);
+        QList<PlanItem> plan = loaded.plan;
+        for (PlanItem& item : plan)
+            item.verb = Verb::Drop;
+        const PlanForecast forecast = predict(repo, loaded, plan);
+        QCOMPARE(forecast.status, Status::Clean);
+        compareWithApply(repo, loaded, plan, forecast);
+    }
+
+    // The forecast's folder names its maker, so one a killed forecast leaves is removed by a
+    // later start.
+    void forecastFolderIsClaimed() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        const LoadedPlan loaded = load(repo, 2);
+        PreviewGit::waitForCleanup(); // earlier forecasts' folders are gone
+        QStringList markers;
+        const PlanForecast forecast =
+            PlanPreview::predict({repo.path(), loaded.plan, loaded.base, {}}, [&markers] {
+                for (const QString& folder : previewFolders()) {
+                    const QString marker = QDir::tempPath() + QLatin1Char('/') + folder +
+                                           QStringLiteral("/.tavrick-owner");
+                    if (QFile::exists(marker) && !markers.contains(marker))
+                        markers.append(marker);
+                }
+                return false;
+            });
+        QCOMPARE(forecast.status, Status::Clean);
+        QCOMPARE(markers.size(), 1);
     }
 };
 

@@ -1,9 +1,11 @@
 #include "EngineError.h"
 #include "GitPath.h"
 #include "GitRepoFixture.h"
+#include "GitText.h"
 #include "HunkParser.h"
 #include "RebaseEngine.h"
 #include "ShellQuote.h"
+#include "TemporaryFolders.h"
 #include "TestEnvironment.h"
 
 #include <QDateTime>
@@ -1304,6 +1306,69 @@ private slots:
         QCOMPARE(mode.readAll().trimmed(), QByteArray("700"));
         mode.remove();
         QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("tavrick-*")}), before);
+    }
+
+    // A name that is not UTF-8 is marked, kept and deleted by its own bytes; a Delete that
+    // removes nothing is refused.
+    void undecodableNamesAreResolvedByTheirBytes() {
+        GitRepoFixture repo;
+        // Qt would store any name as UTF-8; the shell writes the Latin-1 byte as it is.
+        const auto shell = [&](const QString& script, const QString& argument) {
+            QProcess sh;
+            sh.setWorkingDirectory(repo.path());
+            sh.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), script, QStringLiteral("sh"), argument});
+            QVERIFY(sh.waitForFinished());
+            QCOMPARE(sh.exitCode(), 0);
+        };
+        const QString edited =
+            QStringLiteral("f=\"$(printf 'caf\\351.txt')\"; printf '%s\\n' \"$1\" >\"$f\"");
+        const QString gone =
+            QStringLiteral("f=\"$(printf 'gon\\351.txt')\"; if [ \"$1\" = second ]; "
+                           "then rm \"$f\"; else printf '%s\\n' \"$1\" >\"$f\"; fi");
+        for (const char* side : {"base", "first", "second"}) {
+            shell(edited, QString::fromLatin1(side));
+            shell(gone, QString::fromLatin1(side));
+            repo.commit(QString::fromLatin1(side));
+        }
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+        const QString cafe = GitText::decode("caf\xe9.txt");
+        const QString gon = GitText::decode("gon\xe9.txt");
+        QCOMPARE(engine.unmergedFiles(), (QStringList{cafe, gon}));
+
+        const QString refusal = engine.markResolved(cafe, Resolution::AsEdited).value_or("none");
+        QVERIFY2(refusal.contains(QLatin1String("conflict markers (line 1)")), qPrintable(refusal));
+        shell(edited, QStringLiteral("both"));
+        QCOMPARE(engine.markResolved(cafe, Resolution::AsEdited), std::nullopt);
+        QCOMPARE(engine.markResolved(gon, Resolution::Delete), std::nullopt);
+        QCOMPARE(engine.unmergedFiles(), QStringList());
+        const QString stagedNames = repo.git({QStringLiteral("ls-files"), QStringLiteral("-z")});
+        QCOMPARE(stagedNames.split(QChar(0), Qt::SkipEmptyParts), QStringList{cafe});
+        shell(QStringLiteral("[ ! -e \"$(printf 'gon\\351.txt')\" ]"), {});
+        // Nothing left to remove under that name: a refusal, not a success.
+        QVERIFY(engine.markResolved(gon, Resolution::Delete).has_value());
+        engine.abortConflict(*run.active);
+    }
+
+    // The run's folder names its maker, so one a killed run leaves is removed by a later
+    // start; while this process runs, it stays.
+    void runFolderIsClaimed() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+        QVERIFY(QFile::exists(run.active->folder + QStringLiteral("/.tavrick-owner")));
+        const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
+        QCOMPARE(TemporaryFolders::removeStale(QDir::tempPath(), later), QStringList());
+        QVERIFY(QFileInfo::exists(run.active->todoFile));
+        engine.abortConflict(*run.active);
     }
 };
 

@@ -106,8 +106,32 @@ private slots:
                                        << "1.2" << 0;
         QTest::newRow("beyond 64 bits") << "1.99999999999999999999"
                                         << "1.99999999999999999998" << 1;
-        QTest::newRow("suffix") << "1.2.0-beta"
-                                << "1.2.0" << 2;
+        QTest::newRow("suffix: before its release") << "1.2.0-beta"
+                                                    << "1.2.0" << -1;
+        QTest::newRow("suffix: after an older release") << "1.3-rc1"
+                                                        << "1.2.9" << 1;
+        QTest::newRow("suffix numbers by value") << "2.0-rc.2"
+                                                 << "2.0-rc.10" << -1;
+        QTest::newRow("suffix words by letters") << "2.0-beta"
+                                                 << "2.0-alpha" << 1;
+        QTest::newRow("suffix: a number before a word") << "2.0-1"
+                                                        << "2.0-a" << -1;
+        QTest::newRow("suffix: the longer later") << "2.0-rc.1"
+                                                  << "2.0-rc" << 1;
+        QTest::newRow("suffix: same") << "2.0-rc.1"
+                                      << "2.00-rc.1" << 0;
+        QTest::newRow("longest version") << QString(64, u'9') << "1" << 1;
+        QTest::newRow("one character too long") << QString(65, u'9') << "1" << 2;
+        QTest::newRow("900,002 characters") << QString(900000, u'9') + ".0"
+                                            << "1" << 2;
+        QTest::newRow("empty suffix") << "1.2-"
+                                      << "1.2" << 2;
+        QTest::newRow("suffix of symbols") << "1.2-rc_1"
+                                           << "1.2" << 2;
+        QTest::newRow("bidirectional override") << "1.2-\u202Erc"
+                                                << "1.2" << 2;
+        QTest::newRow("line break after it") << "1.2\n"
+                                             << "1.2" << 2;
         QTest::newRow("leading v") << "v1.2"
                                    << "1.2" << 2;
         QTest::newRow("empty part") << "1..2"
@@ -169,9 +193,11 @@ private slots:
                                        << none << "not a JSON object";
         QTest::newRow("no version") << httpResponse(200, "OK", R"({"version": 2})")
                                     << Updater::Failed << none << "names no version";
+        QTest::newRow("newer, with a suffix") << httpResponse(200, "OK", feed("2.0-rc1"))
+                                              << Updater::UpdateAvailable << "2.0-rc1" << none;
         QTest::newRow("unreadable version")
-            << httpResponse(200, "OK", feed("2.0-rc1")) << Updater::Failed << none
-            << "\u201c2.0-rc1\u201d can't be compared";
+            << httpResponse(200, "OK", feed("2.0 beta")) << Updater::Failed << none
+            << "\u201c2.0 beta\u201d can't be compared";
         QTest::newRow("newer without an https link")
             << httpResponse(200, "OK",
                             R"json({"version": "2.0", "url": "javascript:alert(1)"})json")
@@ -304,6 +330,60 @@ private slots:
         const bool available = updater->state() == Updater::UpdateAvailable;
         QCOMPARE(dialog->findChild<QObject*>(QStringLiteral("link"))->property("visible"),
                  QVariant(available));
+    }
+
+    // What the window shows from the feed is plain text of a bounded size, whatever it sends.
+    // (No raw strings: moc would take the "//" of a link in one for a comment.)
+    void feedTextReachesTheWindowPlain_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<Updater::State>("state");
+        QTest::addColumn<QString>("notes");
+
+        const auto release = [](const QByteArray& more) {
+            return "{\"version\": \"2.0\", \"url\": \"https://example.org/r\"" + more + '}';
+        };
+        const auto link = [](const QByteArray& url) {
+            return "{\"version\": \"2.0\", \"url\": \"https://example.org/" + url + "\"}";
+        };
+        QTest::newRow("controls and invisible formatting dropped")
+            << release(", \"notes\": \"Fixes\\u202e gnp.exe\\u200b\\r\\nMore\\u0007\\ttabbed\"")
+            << Updater::UpdateAvailable << QStringLiteral("Fixes gnp.exe\nMore\ttabbed");
+        QTest::newRow("long notes cut")
+            << release(", \"notes\": \"" + QByteArray(Updater::maximumNotesLength + 10, 'a') + '"')
+            << Updater::UpdateAvailable
+            << QString(Updater::maximumNotesLength, u'a') + QStringLiteral("\u2026");
+        QTest::newRow("900,002-character version")
+            << "{\"version\": \"" + QByteArray(900000, '9') + ".0\"}" << Updater::Failed
+            << QString();
+        QTest::newRow("override in the version")
+            << QByteArray("{\"version\": \"2.0\\u202e\\u0007\\n1\"}") << Updater::Failed
+            << QString();
+        QTest::newRow("override in the link")
+            << link("\\u202efdp.exe") << Updater::Failed << QString();
+        QTest::newRow("encoded override in the link")
+            << link("%E2%80%AEfdp.exe") << Updater::Failed << QString();
+        QTest::newRow("over-long link")
+            << link(QByteArray(Updater::maximumUrlLength, 'a')) << Updater::Failed << QString();
+    }
+    void feedTextReachesTheWindowPlain() {
+        QFETCH(QByteArray, body);
+        QFETCH(Updater::State, state);
+        QFETCH(QString, notes);
+
+        const Updater::Result result = UpdateFeed::evaluate(body, QStringLiteral("1.9.3"));
+        QCOMPARE(result.state, state);
+        QCOMPARE(result.releaseNotes, notes);
+        QVERIFY2(result.errorMessage.size() < 200, qPrintable(result.errorMessage.left(200)));
+        for (const QString& shown : {result.latestVersion, result.releaseNotes, result.errorMessage,
+                                     result.releaseUrl.toString()}) {
+            for (const QChar c : shown) {
+                QVERIFY2(c == u'\n' || c == u'\t' ||
+                             (c.category() != QChar::Other_Control &&
+                              c.category() != QChar::Other_Format &&
+                              c.category() != QChar::Other_Surrogate),
+                         qPrintable(QString::number(c.unicode(), 16)));
+            }
+        }
     }
 };
 
