@@ -76,44 +76,57 @@ void TodoEditor::lookUpAuthors(const QString& repoFolder) {
     // answer up by those prefixes keeps this linear in the rows.
     QHash<QString, QList<int>> linesByHash;
     QSet<qsizetype> lengths;
-    QString hashes;
     for (const TodoDocument::Commit& row : std::as_const(m_rows)) {
         if (!isHex(row.hash))
             continue; // a name git would read as a revision or an option, not a commit id
         const QString hash = row.hash.toLower();
-        QList<int>& lines = linesByHash[hash];
-        if (lines.isEmpty()) {
-            hashes += hash + QLatin1Char('\n');
-            lengths.insert(hash.size());
+        linesByHash[hash].append(row.line);
+        lengths.insert(hash.size());
+    }
+    if (linesByHash.isEmpty())
+        return;
+    QSet<QString> found;
+    const auto read = [&](const QStringList& what, const std::optional<QString>& input) {
+        QStringList args{QStringLiteral("log"), QStringLiteral("--no-show-signature"),
+                         QStringLiteral("--encoding=UTF-8"),
+                         QStringLiteral("--date=format:%b %-d, %Y"),
+                         QStringLiteral("--format=%H%x00%an%x00%ad")};
+        GitRunner::Result result;
+        try {
+            result = GitRunner(repoFolder).runImpl(args + what, {}, input);
+        } catch (const GitLaunchError&) {
+            return;
         }
-        lines.append(row.line);
-    }
-    if (hashes.isEmpty())
-        return;
-    GitRunner::Result result;
-    try {
-        result =
-            GitRunner(repoFolder)
-                .runImpl({QStringLiteral("log"), QStringLiteral("--no-walk=unsorted"),
-                          QStringLiteral("--ignore-missing"), QStringLiteral("--stdin"),
-                          QStringLiteral("--no-show-signature"), QStringLiteral("--encoding=UTF-8"),
-                          QStringLiteral("--date=format:%b %-d, %Y"),
-                          QStringLiteral("--format=%H%x00%an%x00%ad")},
-                         {}, hashes);
-    } catch (const GitLaunchError&) {
-        return;
-    }
-    if (result.exitCode != 0)
-        return;
-    for (const QString& line : result.standardOutput.split(QLatin1Char('\n'))) {
-        const QStringList fields = line.split(QChar(0));
-        if (fields.size() != 3)
-            continue;
-        for (const qsizetype length : std::as_const(lengths)) {
-            for (const int todoLine : linesByHash.value(fields[0].left(length)))
-                m_people.insert(todoLine, Person{fields[1], fields[2]});
+        if (result.exitCode != 0)
+            return;
+        for (const QString& line : result.standardOutput.split(QLatin1Char('\n'))) {
+            const QStringList fields = line.split(QChar(0));
+            if (fields.size() != 3)
+                continue;
+            for (const qsizetype length : std::as_const(lengths)) {
+                const QString hash = fields[0].left(length);
+                const auto lines = linesByHash.constFind(hash);
+                if (lines == linesByHash.cend())
+                    continue;
+                found.insert(hash);
+                for (const int todoLine : *lines)
+                    m_people.insert(todoLine, Person{fields[1], fields[2]});
+            }
         }
+    };
+    // The rows are mostly the newest commits of HEAD: one walk finds them without git resolving
+    // each abbreviation, which searches the object store once per row. The rest by name.
+    read({QStringLiteral("-n"), QString::number(linesByHash.size()), QStringLiteral("HEAD")},
+         std::nullopt);
+    QString missing;
+    for (auto it = linesByHash.cbegin(); it != linesByHash.cend(); ++it) {
+        if (!found.contains(it.key()))
+            missing += it.key() + QLatin1Char('\n');
     }
+    if (!missing.isEmpty())
+        read({QStringLiteral("--no-walk=unsorted"), QStringLiteral("--ignore-missing"),
+              QStringLiteral("--stdin")},
+             missing);
     emit dataChanged(index(0), index(count() - 1), {AuthorRole, DateRole});
 }
 
