@@ -2,18 +2,58 @@
 
 #include "GitRunner.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 // The verbs git can act on by itself, in menu order.
 constexpr Verb offeredVerbs[] = {Verb::Pick, Verb::Edit, Verb::Squash, Verb::Fixup, Verb::Drop};
+
+// What starts a comment line for git in `repoFolder`; git's own default when it cannot tell.
+QByteArray commentIn(const QString& repoFolder) {
+    GitRunner::RawResult result;
+    try {
+        result = GitRunner(repoFolder)
+                     .runRaw({QStringLiteral("config"), QStringLiteral("-z"),
+                              QStringLiteral("--get-regexp"),
+                              QStringLiteral("^core\\.comment(char|string)$")});
+    } catch (const GitLaunchError&) {
+        return TodoDocument::commentFromConfig({});
+    }
+    QList<QByteArray> values;
+    for (const QByteArray& entry : result.standardOutput.split('\0')) {
+        const qsizetype newline = entry.indexOf('\n'); // "<key>\n<value>"
+        if (newline >= 0)
+            values.append(entry.mid(newline + 1));
+    }
+    return TodoDocument::commentFromConfig(values);
+}
+
+// git hands its editor rebase-merge/git-rebase-todo, and lists what it has run in "done"
+// beside it: with anything done, the rebase is under way (`git rebase --edit-todo`).
+bool rebaseUnderWay(const QString& todoPath) {
+    const QFileInfo todo(todoPath);
+    return todo.dir().dirName() == QLatin1String("rebase-merge") &&
+           QFileInfo(todo.dir(), QStringLiteral("done")).size() > 0;
+}
+
+bool isHex(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    });
+}
 } // namespace
 
 TodoEditor::TodoEditor(QObject* parent)
     : QAbstractListModel(parent) {}
 
-bool TodoEditor::load(const QString& path) {
+bool TodoEditor::load(const QString& path, const QString& repoFolder) {
     m_path = path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -21,47 +61,73 @@ bool TodoEditor::load(const QString& path) {
         return false;
     }
     beginResetModel();
-    m_document = TodoDocument::parse(file.readAll());
+    m_document = TodoDocument::parse(file.readAll(), commentIn(repoFolder));
     m_rows = m_document.commits();
+    m_people.clear();
+    m_underWay = ::rebaseUnderWay(path);
     endResetModel();
+    lookUpAuthors(repoFolder);
     emit planChanged();
     return true;
 }
 
 void TodoEditor::lookUpAuthors(const QString& repoFolder) {
-    if (m_rows.isEmpty())
-        return;
-    QStringList args{QStringLiteral("log"),
-                     QStringLiteral("--no-walk=unsorted"),
-                     QStringLiteral("--ignore-missing"),
-                     QStringLiteral("--no-show-signature"),
-                     QStringLiteral("--encoding=UTF-8"),
-                     QStringLiteral("--date=format:%b %-d, %Y"),
-                     QStringLiteral("--format=%H%x00%an%x00%ad"),
-                     QStringLiteral("--end-of-options")};
-    for (const TodoDocument::Commit& row : std::as_const(m_rows))
-        args.append(row.hash);
-    GitRunner::Result result;
-    try {
-        result = GitRunner(repoFolder)
-                     .runImpl(args, {{QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")}},
-                              QString());
-    } catch (const GitLaunchError&) {
-        return;
+    // git answers with full hashes; the rows hold abbreviations of a few lengths. Looking each
+    // answer up by those prefixes keeps this linear in the rows.
+    QHash<QString, QList<int>> linesByHash;
+    QSet<qsizetype> lengths;
+    for (const TodoDocument::Commit& row : std::as_const(m_rows)) {
+        if (!isHex(row.hash))
+            continue; // a name git would read as a revision or an option, not a commit id
+        const QString hash = row.hash.toLower();
+        linesByHash[hash].append(row.line);
+        lengths.insert(hash.size());
     }
-    if (result.exitCode != 0)
+    if (linesByHash.isEmpty())
         return;
-    for (const QString& line : result.standardOutput.split(QLatin1Char('\n'))) {
-        const QStringList fields = line.split(QChar(0));
-        if (fields.size() != 3)
-            continue;
-        for (const TodoDocument::Commit& row : std::as_const(m_rows)) {
-            if (fields[0].startsWith(row.hash, Qt::CaseInsensitive))
-                m_people.insert(row.line, Person{fields[1], fields[2]});
+    QSet<QString> found;
+    const auto read = [&](const QStringList& what, const std::optional<QString>& input) {
+        QStringList args{QStringLiteral("log"), QStringLiteral("--no-show-signature"),
+                         QStringLiteral("--encoding=UTF-8"),
+                         QStringLiteral("--date=format:%b %-d, %Y"),
+                         QStringLiteral("--format=%H%x00%an%x00%ad")};
+        GitRunner::Result result;
+        try {
+            result = GitRunner(repoFolder).runImpl(args + what, {}, input);
+        } catch (const GitLaunchError&) {
+            return;
         }
+        if (result.exitCode != 0)
+            return;
+        for (const QString& line : result.standardOutput.split(QLatin1Char('\n'))) {
+            const QStringList fields = line.split(QChar(0));
+            if (fields.size() != 3)
+                continue;
+            for (const qsizetype length : std::as_const(lengths)) {
+                const QString hash = fields[0].left(length);
+                const auto lines = linesByHash.constFind(hash);
+                if (lines == linesByHash.cend())
+                    continue;
+                found.insert(hash);
+                for (const int todoLine : *lines)
+                    m_people.insert(todoLine, Person{fields[1], fields[2]});
+            }
+        }
+    };
+    // The rows are mostly the newest commits of HEAD: one walk finds them without git resolving
+    // each abbreviation, which searches the object store once per row. The rest by name.
+    read({QStringLiteral("-n"), QString::number(linesByHash.size()), QStringLiteral("HEAD")},
+         std::nullopt);
+    QString missing;
+    for (auto it = linesByHash.cbegin(); it != linesByHash.cend(); ++it) {
+        if (!found.contains(it.key()))
+            missing += it.key() + QLatin1Char('\n');
     }
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0), index(count() - 1), {AuthorRole, DateRole});
+    if (!missing.isEmpty())
+        read({QStringLiteral("--no-walk=unsorted"), QStringLiteral("--ignore-missing"),
+              QStringLiteral("--stdin")},
+             missing);
+    emit dataChanged(index(0), index(count() - 1), {AuthorRole, DateRole});
 }
 
 int TodoEditor::rowCount(const QModelIndex& parent) const {
@@ -128,6 +194,8 @@ bool TodoEditor::moveRow(int from, int to) {
 }
 
 QString TodoEditor::problem() const {
+    if (m_underWay)
+        return {}; // git folds into the commits already made
     for (const TodoDocument::Commit& row : m_rows) {
         if (row.verb == Verb::Drop)
             continue;

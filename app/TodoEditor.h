@@ -31,11 +31,10 @@ public:
 
     explicit TodoEditor(QObject* parent = nullptr);
 
-    // Reads git's todo file; false (and errorText) when it cannot be read.
-    bool load(const QString& path);
-    // Fills in authors and dates with one git log in `repoFolder`; rows git does not know
-    // stay without them.
-    void lookUpAuthors(const QString& repoFolder);
+    // Reads git's todo file as git reads it in `repoFolder` (where git started its editor):
+    // with the repository's comment character, and authors and dates for the commits git
+    // knows. False (and errorText) when the file cannot be read.
+    bool load(const QString& path, const QString& repoFolder);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -60,6 +59,9 @@ public:
     bool hasChanges() const { return m_rows != m_document.commits(); }
     const QString& errorText() const { return m_errorText; }
     bool started() const { return m_started; }
+    // True for `git rebase --edit-todo` on a stopped rebase: commits are already made, so a
+    // fold may come first.
+    bool rebaseUnderWay() const { return m_underWay; }
 
 signals:
     void planChanged();
@@ -73,6 +75,7 @@ private:
         QString date;
     };
 
+    void lookUpAuthors(const QString& repoFolder);
     void setErrorText(const QString& text);
 
     QString m_path;
@@ -80,6 +83,7 @@ private:
     QList<TodoDocument::Commit> m_rows;
     QHash<int, Person> m_people; // by a row's line
     QString m_errorText;
+    bool m_underWay = false;
     bool m_started = false;
     bool m_finished = false;
 };

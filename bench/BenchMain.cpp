@@ -38,6 +38,7 @@ const Measure measures[] = {
      true},
     {"preview of a 200-row plan", Bench::measurePreview, false},
     {"frame gaps of the main window while a preview runs", Bench::measurePreviewFrameGaps, true},
+    {"sequence editor: open 20,000 rows, write 100,000", Bench::measureTodoEditor, true},
 };
 constexpr int measureCount = sizeof(measures) / sizeof(measures[0]);
 

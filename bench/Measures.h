@@ -25,5 +25,6 @@ void measureFrameGaps(const Options& options);
 void measureWindowStalls(const Options& options);
 void measurePreview(const Options& options);
 void measurePreviewFrameGaps(const Options& options);
+void measureTodoEditor(const Options& options);
 
 } // namespace Bench

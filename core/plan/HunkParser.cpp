@@ -2,6 +2,9 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Walks a text line by line without copying it. Lines are cut at "\n" only: a "\r" before it
@@ -89,6 +92,35 @@ private:
     bool m_hasNew = false, m_hasOld = false, m_hasDiffLine = false;
 };
 
+// "a/name" or "\"a/name\"" (and a tab after a name with spaces) with the other side's prefix.
+QString otherSide(QStringView name, QChar from, QChar to) {
+    QString swapped = name.toString();
+    const qsizetype at = swapped.startsWith(u'"') ? 1 : 0;
+    if (swapped.mid(at, 2) == QString(from) + u'/')
+        swapped[at] = to;
+    return swapped;
+}
+
+// A header that changes the file's lines on one of its paths and nothing else: no rename, no
+// mode, so git apply keeps what the index has there. Names are git's own text from the
+// "--- " and "+++ " lines, quoting included.
+QString linesOnlyHeader(const DiffFile& file, bool onNewPath) {
+    QString oldName;
+    QString newName;
+    for (LineCursor cursor(file.header); !cursor.atEnd(); cursor.next()) {
+        if (cursor.line().startsWith(u"--- "))
+            oldName = cursor.line().sliced(4).toString();
+        else if (cursor.line().startsWith(u"+++ "))
+            newName = cursor.line().sliced(4).toString();
+    }
+    const QString a = onNewPath ? otherSide(newName, u'b', u'a') : oldName;
+    const QString b = onNewPath ? newName : otherSide(oldName, u'a', u'b');
+    const auto bare = [](const QString& name) {
+        return name.endsWith(u'\t') ? name.chopped(1) : name;
+    };
+    return QStringLiteral("diff --git %1 %2\n--- %3\n+++ %4").arg(bare(a), bare(b), a, b);
+}
+
 } // namespace
 
 QString Hunk::id() const {
@@ -115,6 +147,42 @@ int Hunk::addedCount() const {
 
 int Hunk::removedCount() const {
     return countLines(body, isRemovedLine);
+}
+
+QStringList DiffFile::wholeFileLines() const {
+    static const QStringView kinds[] = {u"old mode ",      u"new mode ",    u"deleted file mode ",
+                                        u"new file mode ", u"rename from ", u"rename to ",
+                                        u"copy from ",     u"copy to ",     u"Binary files "};
+    QStringList lines;
+    for (LineCursor cursor(header); !cursor.atEnd(); cursor.next()) {
+        const QStringView line = cursor.line();
+        if (std::any_of(std::begin(kinds), std::end(kinds),
+                        [&](QStringView kind) { return line.startsWith(kind); }))
+            lines.append(line.toString());
+    }
+    return lines;
+}
+
+QString DiffFile::wholeFileID() const {
+    const QStringList lines = wholeFileLines();
+    const auto has = [&](QStringView start) {
+        return std::any_of(lines.cbegin(), lines.cend(),
+                           [&](const QString& line) { return line.startsWith(start); });
+    };
+    const bool ownChange = isBinary || hunks.isEmpty() ||
+                           ((has(u"rename from ") || has(u"old mode ")) && !has(u"copy from "));
+    return ownChange ? path + QStringLiteral("::") + lines.join(u'\n') : QString();
+}
+
+QSet<QString> ParsedDiff::changeIDs() const {
+    QSet<QString> ids;
+    for (const DiffFile& file : files) {
+        for (const Hunk& hunk : file.hunks)
+            ids.insert(hunk.id());
+        if (const QString whole = file.wholeFileID(); !whole.isEmpty())
+            ids.insert(whole);
+    }
+    return ids;
 }
 
 QList<Hunk> ParsedDiff::allHunks() const {
@@ -201,11 +269,13 @@ QString reassemble(const ParsedDiff& diff, const QSet<QString>& includingHunks) 
     };
     for (const DiffFile& file : diff.files) {
         bool headerWritten = false;
+        const QString whole = file.wholeFileID();
         for (const Hunk& hunk : file.hunks) {
             if (!includingHunks.contains(hunk.id()))
                 continue;
             if (!headerWritten) {
-                append(file.header);
+                append(whole.isEmpty() ? file.header
+                                       : linesOnlyHeader(file, includingHunks.contains(whole)));
                 headerWritten = true;
             }
             append(hunk.header);

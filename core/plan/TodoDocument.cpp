@@ -1,9 +1,5 @@
 #include "TodoDocument.h"
 
-#include <QSet>
-
-#include <algorithm>
-
 namespace {
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -43,12 +39,12 @@ struct ParsedLine {
     qsizetype hashStart = 0; // where "<hash> <subject>" begins
 };
 
-std::optional<ParsedLine> parse(const QByteArray& rawLine) {
+std::optional<ParsedLine> parse(const QByteArray& rawLine, const QByteArray& comment) {
     QByteArray line = rawLine;
     if (line.endsWith('\r'))
         line.chop(1);
     const qsizetype verbStart = skipBlanks(line, 0);
-    if (verbStart == line.size() || line[verbStart] == '#')
+    if (verbStart == line.size() || QByteArrayView(line).sliced(verbStart).startsWith(comment))
         return std::nullopt;
     const qsizetype verbEnd = wordEnd(line, verbStart);
     const std::optional<Verb> verb = TodoDocument::verb(line.mid(verbStart, verbEnd - verbStart));
@@ -74,30 +70,43 @@ std::optional<ParsedLine> parse(const QByteArray& rawLine) {
 }
 } // namespace
 
-TodoDocument TodoDocument::parse(const QByteArray& text) {
+TodoDocument TodoDocument::parse(const QByteArray& text, const QByteArray& comment) {
     TodoDocument document;
+    document.m_comment = comment;
     document.m_lines = text.split('\n');
     document.m_finalNewline = text.isEmpty() || text.endsWith('\n');
     if (document.m_finalNewline)
         document.m_lines.removeLast(); // split's empty piece after the last newline
     for (qsizetype i = 0; i < document.m_lines.size(); ++i) {
-        if (std::optional<Commit> commit = parseLine(document.m_lines[i])) {
-            commit->line = int(i);
-            document.m_commits.append(*commit);
+        if (std::optional<ParsedLine> parsed = ::parse(document.m_lines[i], comment)) {
+            parsed->commit.line = int(i);
+            document.m_commits.append(parsed->commit);
+            document.m_hashStarts.append(parsed->hashStart);
         }
     }
     return document;
 }
 
-std::optional<TodoDocument::Commit> TodoDocument::parseLine(const QByteArray& line) {
-    const std::optional<ParsedLine> parsed = ::parse(line);
+std::optional<TodoDocument::Commit> TodoDocument::parseLine(const QByteArray& line,
+                                                            const QByteArray& comment) {
+    const std::optional<ParsedLine> parsed = ::parse(line, comment);
     return parsed ? std::optional<Commit>(parsed->commit) : std::nullopt;
 }
 
+QByteArray TodoDocument::commentFromConfig(const QList<QByteArray>& values) {
+    QByteArray comment = "#";
+    for (const QByteArray& value : values) {
+        if (!value.isEmpty() && value.compare("auto", Qt::CaseInsensitive) != 0)
+            comment = value;
+    }
+    return comment;
+}
+
 QString TodoDocument::summary() const {
+    const QByteArray start = m_comment + " Rebase ";
     for (const QByteArray& line : m_lines) {
-        if (line.startsWith("# Rebase "))
-            return QString::fromUtf8(line.mid(2)).trimmed();
+        if (line.startsWith(start))
+            return QString::fromUtf8(line.mid(m_comment.size() + 1)).trimmed();
     }
     return {};
 }
@@ -105,24 +114,31 @@ QString TodoDocument::summary() const {
 std::optional<QByteArray> TodoDocument::serialised(const QList<Commit>& order) const {
     if (order.size() != m_commits.size())
         return std::nullopt;
-    QSet<int> seen;
+    // Lookups by line keep this linear: git's list may hold a hundred thousand commits.
+    QList<qsizetype> commitOfLine(m_lines.size(), -1);
+    for (qsizetype i = 0; i < m_commits.size(); ++i)
+        commitOfLine[m_commits[i].line] = i;
+    QList<qsizetype> sources;
+    sources.reserve(order.size());
+    QList<bool> seen(m_commits.size(), false);
     for (const Commit& commit : order) {
-        const bool known = std::any_of(m_commits.begin(), m_commits.end(),
-                                       [&](const Commit& own) { return own.line == commit.line; });
-        if (!known || seen.contains(commit.line))
+        const qsizetype own =
+            commit.line >= 0 && commit.line < m_lines.size() ? commitOfLine[commit.line] : -1;
+        if (own < 0 || seen[own])
             return std::nullopt;
-        seen.insert(commit.line);
+        seen[own] = true;
+        sources.append(own);
     }
 
     QList<QByteArray> lines = m_lines;
     for (qsizetype slot = 0; slot < m_commits.size(); ++slot) {
-        const Commit& commit = order[slot];
-        const QByteArray& original = m_lines[commit.line];
-        const std::optional<ParsedLine> parsed = ::parse(original);
+        const Verb verb = order[slot].verb;
+        const qsizetype source = sources[slot];
+        const QByteArray& original = m_lines[m_commits[source].line];
         lines[m_commits[slot].line] =
-            commit.verb == parsed->commit.verb
+            verb == m_commits[source].verb
                 ? original
-                : verbText(commit.verb).toLatin1() + ' ' + original.mid(parsed->hashStart);
+                : verbText(verb).toLatin1() + ' ' + original.mid(m_hashStarts[source]);
     }
     QByteArray text = lines.join('\n');
     if (m_finalNewline && !lines.isEmpty())

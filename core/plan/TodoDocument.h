@@ -25,14 +25,20 @@ public:
         bool operator==(const Commit&) const = default;
     };
 
-    static TodoDocument parse(const QByteArray& text);
+    // `comment` starts git's comment lines (core.commentChar); they may begin with a verb
+    // letter, so they are set apart before any line is read as a command.
+    static TodoDocument parse(const QByteArray& text, const QByteArray& comment = "#");
     // The commit a line names, or none for every other line. `fixup -C`/`-c` count as fixup.
-    static std::optional<Commit> parseLine(const QByteArray& line);
+    static std::optional<Commit> parseLine(const QByteArray& line, const QByteArray& comment = "#");
     // A verb as git's todo writes it: the word or its one-letter abbreviation.
     static std::optional<Verb> verb(const QByteArray& word);
+    // What git reads as the start of a todo comment, from the values of core.commentChar (and
+    // the later core.commentString) in the order git reads its configuration: the last
+    // value wins, and "auto" keeps what came before, as git's todo parser does.
+    static QByteArray commentFromConfig(const QList<QByteArray>& values);
 
     const QList<Commit>& commits() const { return m_commits; }
-    // git's "Rebase a..b onto c" comment without the "# ", or empty.
+    // git's "Rebase a..b onto c" comment without its comment mark, or empty.
     QString summary() const;
 
     // The file with its commit lines refilled, slot by slot, with `order`: every commit of this
@@ -44,5 +50,7 @@ public:
 private:
     QList<QByteArray> m_lines;
     QList<Commit> m_commits;
+    QList<qsizetype> m_hashStarts; // of each commit line, where "<hash> <rest>" begins
+    QByteArray m_comment = "#";
     bool m_finalNewline = true;
 };

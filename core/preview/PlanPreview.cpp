@@ -109,18 +109,13 @@ void checkSplit(const PreviewGit& git, const EditPlan& split, const QString& bef
                 const QString& after, RowForecast& forecast) {
     const GitRunner::Result result = git.run(treeDiffArgs(before, after));
     const ParsedDiff parsed = HunkParser::parse(result.standardOutput);
-    QSet<QString> unclaimed;
-    for (const Hunk& hunk : parsed.allHunks())
-        unclaimed.insert(hunk.id());
-    const bool hasWholeFiles =
-        std::any_of(parsed.files.cbegin(), parsed.files.cend(),
-                    [](const DiffFile& file) { return file.hunks.isEmpty(); });
+    // Whole-file changes (renames, modes, binary files) are assigned like hunks.
+    QSet<QString> unclaimed = parsed.changeIDs();
     for (int k = 0; k < split.buckets.size(); ++k) {
         const QSet<QString>& ids = split.buckets[k].hunkIDs;
         const bool live = std::any_of(ids.cbegin(), ids.cend(),
                                       [&](const QString& id) { return unclaimed.contains(id); });
-        // Files without hunks (binary, renames, modes) go to the first bucket.
-        if (!live && !(k == 0 && hasWholeFiles))
+        if (!live)
             forecast.emptyBuckets.append(k + 1);
         unclaimed -= ids;
     }

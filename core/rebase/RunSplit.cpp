@@ -9,27 +9,64 @@ QString trimmedError(const GitRunner::Result& result) {
     return result.standardError.trimmed();
 }
 
-// The real paths (both sides of a rename) of the changes that have no hunks: binary files,
-// mode changes, pure renames. The parsed headers cannot be trusted for that (quoted names,
-// spaces), so ask git for the same diff by name; it lists the files in the same order.
-QStringList hunklessPaths(const GitRunner& git, const ParsedDiff& parsed, const QString& target) {
-    QStringList args{QStringLiteral("diff"), QStringLiteral("-z"), QStringLiteral("--name-status")};
-    args << GitFormat::diffOptions() << QStringLiteral("HEAD") << target;
-    const QStringList fields = git.runImpl(args).standardOutput.split(QChar(0), Qt::SkipEmptyParts);
-    QList<QStringList> entries;
-    for (qsizetype i = 0; i < fields.size();) {
-        const bool twoPaths = fields[i].startsWith(u'R') || fields[i].startsWith(u'C');
-        entries.append(fields.mid(i + 1, twoPaths ? 2 : 1));
+// One file of `git diff --raw`: what the index needs to make a whole-file change.
+struct RawChange {
+    QString newMode;
+    QString oldBlob;
+    QString newBlob;
+    QChar status; // A, C, D, M, R
+    QString path; // the old path of a rename or copy
+    QString newPath;
+};
+
+// The files of the diff from HEAD to `target`, as the patch of the same diff lists them
+// (a type change is a deletion and an addition there). Paths are git's own bytes.
+QList<RawChange> rawChanges(const GitRunner& git, const QString& target) {
+    const GitRunner::Result raw =
+        git.runImpl({QStringLiteral("diff"), QStringLiteral("--raw"), QStringLiteral("-z"),
+                     QStringLiteral("--no-abbrev"), QStringLiteral("--no-ext-diff"),
+                     QStringLiteral("--no-relative"), QStringLiteral("HEAD"), target});
+    if (raw.exitCode != 0)
+        throw EngineError::gitFailed(QStringLiteral("git diff --raw HEAD: ") + trimmedError(raw));
+    const QStringList fields = raw.standardOutput.split(QChar(0));
+    QList<RawChange> changes;
+    for (qsizetype i = 0; i + 1 < fields.size();) {
+        // ":<old mode> <new mode> <old blob> <new blob> <status>[score]"
+        const QStringList meta = fields[i].mid(1).split(QLatin1Char(' '));
+        if (meta.size() != 5 || meta[4].isEmpty())
+            throw EngineError::gitFailed(QStringLiteral("git diff --raw HEAD: unexpected output"));
+        RawChange change{meta[1], meta[2], meta[3], meta[4][0], fields[i + 1], fields[i + 1]};
+        const bool twoPaths = change.status == u'R' || change.status == u'C';
+        if (twoPaths && i + 2 < fields.size())
+            change.newPath = fields[i + 2];
         i += twoPaths ? 3 : 2;
+        if (change.status == u'T') {
+            const QString none(change.oldBlob.size(), u'0');
+            changes.append(
+                {QStringLiteral("0"), change.oldBlob, none, u'D', change.path, change.path});
+            changes.append({change.newMode, none, change.newBlob, u'A', change.path, change.path});
+        } else {
+            changes.append(change);
+        }
     }
-    QStringList paths;
-    if (entries.size() != parsed.files.size())
-        return paths; // left to the leftover commit rather than guessed
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (parsed.files[i].hunks.isEmpty())
-            paths += entries[i];
-    }
-    return paths;
+    return changes;
+}
+
+// `update-index --index-info` lines that make a file's whole-file change in the index. A file
+// whose lines still come as hunks takes its current content to its new path and mode; the
+// hunks follow there.
+QString indexInfo(const RawChange& change, bool hunksFollow) {
+    const QString none(change.oldBlob.size(), u'0');
+    const auto entry = [](const QString& mode, const QString& blob, const QString& path) {
+        return mode + u' ' + blob + u'\t' + path + QChar(0);
+    };
+    if (change.status == u'D')
+        return entry(QStringLiteral("0"), none, change.path);
+    QString lines;
+    if (change.status == u'R')
+        lines += entry(QStringLiteral("0"), none, change.path);
+    return lines +
+           entry(change.newMode, hunksFollow ? change.oldBlob : change.newBlob, change.newPath);
 }
 } // namespace
 
@@ -71,16 +108,16 @@ QString RebaseEngine::runSplit(const EditPlan& plan, const QString& originalSubj
     };
 
     QString log;
-    // --intent-to-add keeps the files the commit adds visible to "diff HEAD", so their hunks
-    // can go to the bucket they were assigned to.
-    const GitRunner::Result reset = git.runImpl(
-        {QStringLiteral("reset"), QStringLiteral("--intent-to-add"), QStringLiteral("HEAD^")});
-    log += QStringLiteral("  reset --intent-to-add HEAD^ → %1\n").arg(reset.exitCode);
+    const GitRunner::Result reset =
+        git.runImpl({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("HEAD^")});
+    log += QStringLiteral("  reset HEAD^ → %1\n").arg(reset.exitCode);
     if (reset.exitCode != 0)
         throw EngineError::gitFailed(QStringLiteral("git reset HEAD^: ") + trimmedError(reset));
 
+    // What is left to split is always the diff from the last part made to the stopped commit,
+    // read from the two trees as the split sheet read the commit.
     QStringList diffArgs = GitFormat::command(QStringLiteral("diff"));
-    diffArgs << GitFormat::diffOptions() << QStringLiteral("HEAD");
+    diffArgs << GitFormat::diffOptions() << QStringLiteral("HEAD") << stopped;
     for (qsizetype k = 1; k <= plan.buckets.size(); ++k) {
         const Bucket& bucket = plan.buckets[k - 1];
         const QString label = QStringLiteral("Bucket %1 (%2)").arg(k).arg(bucket.subject);
@@ -91,36 +128,51 @@ QString RebaseEngine::runSplit(const EditPlan& plan, const QString& originalSubj
         const ParsedDiff parsed = HunkParser::parse(diff.standardOutput);
 
         QSet<QString> live;
-        for (const Hunk& hunk : parsed.allHunks()) {
-            if (bucket.hunkIDs.contains(hunk.id()))
-                live.insert(hunk.id());
+        QString wholeFiles; // index lines of the whole-file changes this bucket takes
+        QSet<QString> wholeIDs;
+        std::optional<QList<RawChange>> raw;
+        for (qsizetype f = 0; f < parsed.files.size(); ++f) {
+            const DiffFile& file = parsed.files[f];
+            for (const Hunk& hunk : file.hunks) {
+                if (bucket.hunkIDs.contains(hunk.id()))
+                    live.insert(hunk.id());
+            }
+            const QString whole = file.wholeFileID();
+            if (whole.isEmpty() || !bucket.hunkIDs.contains(whole))
+                continue;
+            if (!raw) {
+                raw = rawChanges(git, stopped);
+                if (raw->size() != parsed.files.size())
+                    throw EngineError::gitFailed(
+                        label + QStringLiteral(": git's file list and its patch differ"));
+            }
+            wholeFiles += indexInfo(raw->at(f), !file.hunks.isEmpty());
+            wholeIDs.insert(whole);
         }
-        // Changes without hunks (binary files, mode changes, pure renames) go to the first
-        // bucket, as the split sheet tells the user.
-        const QStringList wholeFiles = k == 1 ? hunklessPaths(git, parsed, stopped) : QStringList();
-        if (live.isEmpty() && wholeFiles.isEmpty()) {
+        if (live.isEmpty() && wholeIDs.isEmpty()) {
             log += QStringLiteral("  ") + label + QStringLiteral(": no live hunks, skipping\n");
             continue;
         }
 
+        // Whole-file changes first: the lines of a renamed file's hunks then go to its new path.
+        if (!wholeIDs.isEmpty()) {
+            const GitRunner::Result staged =
+                git.runImpl({QStringLiteral("update-index"), QStringLiteral("-z"),
+                             QStringLiteral("--index-info")},
+                            {}, wholeFiles);
+            if (staged.exitCode != 0)
+                throw EngineError::gitFailed(label + QStringLiteral(" apply failed: ") +
+                                             trimmedError(staged));
+        }
         if (!live.isEmpty()) {
             // The patch is git's own bytes back; nothing may "fix" its white space.
             const GitRunner::Result applied =
                 git.runImpl({QStringLiteral("apply"), QStringLiteral("--cached"),
                              QStringLiteral("--recount"), QStringLiteral("--whitespace=nowarn")},
-                            {}, HunkParser::reassemble(parsed, live));
+                            {}, HunkParser::reassemble(parsed, live + wholeIDs));
             if (applied.exitCode != 0)
                 throw EngineError::gitFailed(label + QStringLiteral(" apply failed: ") +
                                              trimmedError(applied));
-        }
-        if (!wholeFiles.isEmpty()) {
-            const GitRunner::Result staged =
-                git.runImpl(QStringList{QStringLiteral("reset"), QStringLiteral("-q"), stopped,
-                                        QStringLiteral("--")} +
-                            wholeFiles);
-            if (staged.exitCode != 0)
-                throw EngineError::gitFailed(label + QStringLiteral(" apply failed: ") +
-                                             trimmedError(staged));
         }
 
         const QString trimmed = bucket.subject.trimmed();
@@ -132,8 +184,13 @@ QString RebaseEngine::runSplit(const EditPlan& plan, const QString& originalSubj
         if (committed.exitCode != 0)
             throw EngineError::gitFailed(label + QStringLiteral(" commit failed: ") +
                                          trimmedError(committed));
-        log += QStringLiteral("  ") + label + QStringLiteral(": ") +
-               counted(live.size(), QStringLiteral("hunk")) + QStringLiteral(" committed\n");
+        log +=
+            QStringLiteral("  ") + label + QStringLiteral(": ") +
+            counted(live.size(), QStringLiteral("hunk")) +
+            (!wholeIDs.isEmpty() ? QStringLiteral(", ") +
+                                       counted(wholeIDs.size(), QStringLiteral("whole-file change"))
+                                 : QString()) +
+            QStringLiteral(" committed\n");
     }
 
     // Whatever no bucket took is the rest of the stopped commit. Staging exactly its tree,

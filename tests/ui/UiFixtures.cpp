@@ -70,8 +70,7 @@ TodoEditor* UiFixtures::newTodoEditor(const QString& todoFile, const QString& re
     m_todoEditors.push_back(std::make_unique<TodoEditor>());
     TodoEditor* editor = m_todoEditors.back().get();
     QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership);
-    editor->load(todoFile);
-    editor->lookUpAuthors(repoPath);
+    editor->load(todoFile, repoPath);
     return editor;
 }
 

@@ -28,7 +28,7 @@ public:
     // The todo list git writes for `rebase -i HEAD~count` (plus `args`) in `repoPath`, copied
     // to a file of its own; git's rebase itself is called off.
     Q_INVOKABLE QString captureTodo(const QString& repoPath, int count, const QStringList& args);
-    // An editor over that file, owned by the fixtures, with authors looked up in `repoPath`.
+    // An editor over that file as git in `repoPath` would read it; owned by the fixtures.
     Q_INVOKABLE TodoEditor* newTodoEditor(const QString& todoFile, const QString& repoPath);
     Q_INVOKABLE QString readFile(const QString& path) const;
     // Waits until every session of `workspace` has taken in the reads it started (history,

@@ -319,16 +319,16 @@ int main(int argc, char* argv[]) {
                              {QStringLiteral("TODO_COPY"), todo}},
                             QString());
     TodoEditor editor;
-    if (!editor.load(todo))
+    if (!editor.load(todo, shop))
         ++failures;
-    editor.lookUpAuthors(shop);
     editor.moveRow(3, 1);
     editor.setVerb(2, QStringLiteral("fixup"));
     editor.setVerb(3, QStringLiteral("drop"));
     QQmlApplicationEngine editorEngine;
     editorEngine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     editorEngine.setInitialProperties({{QStringLiteral("editor"), QVariant::fromValue(&editor)}});
-    editorEngine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/todoeditor/TodoEditorWindow.qml")));
+    editorEngine.load(
+        QUrl(QStringLiteral("qrc:/qt/qml/Tavrick/Ui/todoeditor/TodoEditorWindow.qml")));
     if (editorEngine.rootObjects().isEmpty())
         return 1;
     auto* editorWindow = qobject_cast<QQuickWindow*>(editorEngine.rootObjects().first());

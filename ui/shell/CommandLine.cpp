@@ -12,6 +12,21 @@ namespace {
 void complain(const QString& text) {
     std::fputs(qPrintable(QStringLiteral("tavrick: %1\n").arg(text)), stderr);
 }
+
+// Without a display Qt would abort while making the application; saying so is kinder. A
+// platform named in QT_QPA_PLATFORM (offscreen, say) is the user's choice and needs none.
+bool hasDisplay() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+constexpr char noDisplay[] =
+    "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 } // namespace
 
 CommandLine CommandLine::read(const QCoreApplication& app) {
@@ -40,6 +55,12 @@ CommandLine CommandLine::read(const QCoreApplication& app) {
             complain(QStringLiteral("--edit-todo takes one file, the todo list git names"));
             return {Action::Exit, 2, {}, {}};
         }
+        if (!hasDisplay()) {
+            // git reads the failure as "leave the list as it was".
+            complain(QLatin1String(noDisplay) +
+                     QStringLiteral("; git's todo list was left as it was"));
+            return {Action::Exit, 1, {}, {}};
+        }
         command.action = Action::EditTodo;
         command.todoFile = QDir::current().absoluteFilePath(paths.first());
         return command;
@@ -55,5 +76,9 @@ CommandLine CommandLine::read(const QCoreApplication& app) {
     }
     if (!paths.isEmpty() && command.repositories.isEmpty())
         return {Action::Exit, 1, {}, {}};
+    if (!hasDisplay()) {
+        complain(QLatin1String(noDisplay));
+        return {Action::Exit, 1, {}, {}};
+    }
     return command;
 }

@@ -15,6 +15,7 @@ struct CommandLine {
     QStringList repositories; // with OpenWindow: the top levels of the paths given
 
     // Prints help, the version and every path it cannot open to the terminal itself. Runs
-    // before any window exists, so none of that needs a display.
+    // before any window exists, so none of that needs a display, and a window that cannot
+    // be shown ends here with a message (Exit, 1) rather than in Qt's abort.
     static CommandLine read(const QCoreApplication& app);
 };

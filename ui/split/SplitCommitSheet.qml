@@ -204,7 +204,7 @@ SheetPopup {
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: "This commit has no hunks Tavrick can split — likely a merge commit, a binary-only delta, or an empty commit."
+                    text: "This commit changes no file Tavrick can split — likely a merge commit or an empty commit."
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.calloutSize
                     color: Theme.secondary
@@ -302,7 +302,7 @@ SheetPopup {
                                     sourceComponent: hunkRow.rowKind === SplitSheetModel.RowKind.Line ? lineRow
                                                    : hunkRow.rowKind === SplitSheetModel.RowKind.Hunk ? hunkHead
                                                    : hunkRow.rowKind === SplitSheetModel.RowKind.File ? fileHead
-                                                   : binaryRow
+                                                   : wholeFileHead
                                 }
                                 TapHandler {
                                     onTapped: {
@@ -445,34 +445,50 @@ SheetPopup {
                                         }
                                     }
                                 }
+                                // A change to the file as a whole (renamed, mode, binary): one
+                                // row, assigned like a hunk.
                                 Component {
-                                    id: binaryRow
-                                    RowLayout {
-                                        spacing: 8
-                                        Item {
-                                            implicitWidth: 2
+                                    id: wholeFileHead
+                                    Rectangle {
+                                        objectName: "wholeFileHead"
+                                        implicitHeight: wholeFileLine.implicitHeight + 8
+                                        color: hunkRow.focused ? Qt.alpha(Theme.accent, 0.18) : Qt.alpha(Theme.hunkLine, 0.06)
+                                        border.width: hunkRow.focused ? 1 : 0
+                                        border.color: Theme.accent
+                                        Rectangle {
+                                            x: 6
+                                            width: 3
+                                            height: parent.height
+                                            color: hunkRow.tint
                                         }
-                                        Icon {
-                                            symbol: "doc.fill"
-                                            color: Theme.tertiary
-                                        }
-                                        ColumnLayout {
-                                            Layout.fillWidth: true
-                                            Layout.topMargin: 4
-                                            Layout.bottomMargin: 4
-                                            spacing: 2
-                                            Label {
-                                                Layout.fillWidth: true
-                                                text: hunkRow.filePath
-                                                elide: Text.ElideMiddle
-                                                font.family: Theme.monoFamily
+                                        RowLayout {
+                                            id: wholeFileLine
+                                            anchors.left: parent.left
+                                            anchors.right: parent.right
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            anchors.leftMargin: 16
+                                            anchors.rightMargin: 6
+                                            spacing: 8
+                                            Icon {
+                                                symbol: "doc.fill"
+                                                size: Theme.captionSize
+                                                color: Theme.hunkLine
                                             }
                                             Label {
+                                                objectName: "wholeFileText"
                                                 Layout.fillWidth: true
-                                                text: "Binary — can't split. Goes to bucket 1."
-                                                elide: Text.ElideRight
+                                                text: hunkRow.hunkHeader
+                                                elide: Text.ElideMiddle
+                                                textFormat: Text.PlainText
                                                 font.pixelSize: Theme.captionSize
-                                                color: Theme.tertiary
+                                                font.italic: true
+                                                color: Theme.hunkLine
+                                            }
+                                            BucketMenu {
+                                                objectName: "bucketMenu"
+                                                Accessible.name: "Bucket"
+                                                choice: hunkRow.bucketIndex
+                                                onChosen: bucket => sheetModel.assign(hunkRow.hunkIndex, bucket)
                                             }
                                         }
                                     }

@@ -45,6 +45,53 @@ QString shownLine(QStringView line) {
     return DiffLineModel::shown(GitText::forDisplay(text));
 }
 
+// A file without hunks is named by its header alone: the new name of a rename or copy, else
+// the "diff --git" line's, whose halves are one name that may hold spaces.
+QString nameWithoutHunks(const DiffFile& file) {
+    for (const QString& line : file.wholeFileLines()) {
+        if (line.startsWith(u"rename to ") || line.startsWith(u"copy to "))
+            return line.section(u' ', 2);
+    }
+    const QString names = file.header.section(u'\n', 0, 0).mid(11); // after "diff --git "
+    const qsizetype half = names.size() / 2;
+    if (names.size() % 2 == 1 && names[half] == u' ' && names.startsWith(u"a/") &&
+        names.mid(half + 1).startsWith(u"b/") && names.mid(2, half - 2) == names.mid(half + 3))
+        return names.mid(half + 3);
+    return file.path;
+}
+
+// What a whole-file change does, in words, from git's header lines.
+QString wholeFileText(const DiffFile& file) {
+    QStringList parts;
+    QString oldMode;
+    for (const QString& line : file.wholeFileLines()) {
+        const auto rest = [&](qsizetype from) { return GitText::forDisplay(line.mid(from)); };
+        if (line.startsWith(u"rename from "))
+            parts.append(QStringLiteral("Renamed from ") + rest(12));
+        else if (line.startsWith(u"copy from "))
+            parts.append(QStringLiteral("Copied from ") + rest(10));
+        else if (line.startsWith(u"old mode "))
+            oldMode = line.mid(9);
+        else if (line.startsWith(u"new mode "))
+            parts.append(QStringLiteral("mode %1 → %2").arg(oldMode, line.mid(9)));
+        else if (line.startsWith(u"new file mode "))
+            parts.append(QStringLiteral("%1 file added (mode %2)")
+                             .arg(file.isBinary ? u"Binary" : u"Empty", line.mid(14)));
+        else if (line.startsWith(u"deleted file mode "))
+            parts.append(file.isBinary ? QStringLiteral("Binary file deleted")
+                                       : QStringLiteral("Empty file deleted"));
+    }
+    const bool addedOrDeleted = std::any_of(parts.cbegin(), parts.cend(), [](const QString& part) {
+        return part.endsWith(u"deleted") || part.contains(u" file added ");
+    });
+    if (file.isBinary && !addedOrDeleted)
+        parts.append(QStringLiteral("binary content changed"));
+    if (parts.isEmpty())
+        return QStringLiteral("Changed as a whole");
+    parts.first()[0] = parts.first()[0].toUpper();
+    return parts.join(QStringLiteral(", "));
+}
+
 QString countedNoun(int n, const char* one, const char* many) {
     return QString::number(n) + QLatin1String(n == 1 ? one : many);
 }
@@ -97,8 +144,7 @@ QVariant SplitHunkListModel::valueAt(int row, int role) const {
     if (at.hunk < 0) {
         switch (role) {
         case RowKindRole:
-            return int(file.binary ? SplitSheetModel::RowKind::Binary
-                                   : SplitSheetModel::RowKind::File);
+            return int(SplitSheetModel::RowKind::File);
         case AddedCountRole:
             return file.added;
         case RemovedCountRole:
@@ -131,9 +177,11 @@ QVariant SplitHunkListModel::valueAt(int row, int role) const {
     }
     switch (role) {
     case RowKindRole:
-        return int(SplitSheetModel::RowKind::Hunk);
+        return int(hunk.wholeFile ? SplitSheetModel::RowKind::WholeFile
+                                  : SplitSheetModel::RowKind::Hunk);
     case HunkHeaderRole:
-        return DiffLineModel::shown(GitText::forDisplay(hunk.header));
+        return hunk.wholeFile ? hunk.header
+                              : DiffLineModel::shown(GitText::forDisplay(hunk.header));
     case AddedCountRole:
         return hunk.added;
     case RemovedCountRole:
@@ -388,15 +436,33 @@ SplitSheetModel::LoadResult SplitSheetModel::readDiff(const QString& repoPath,
     LoadResult result;
     QSet<QString> ids;
     for (const DiffFile& diffFile : HunkParser::parse(patch).files) {
-        FileEntry file{shownPath(diffFile.isBinary || diffFile.hunks.isEmpty()
-                                     ? diffFile.path
-                                     : diffFile.hunks.first().file),
-                       diffFile.isBinary, static_cast<int>(result.hunks.size())};
-        if (!diffFile.isBinary && diffFile.hunks.isEmpty())
-            continue; // nothing to show or to split: a mode change, an empty file
+        FileEntry file{shownPath(diffFile.hunks.isEmpty() ? nameWithoutHunks(diffFile)
+                                                          : diffFile.hunks.first().file),
+                       static_cast<int>(result.hunks.size())};
+        const auto take = [&](HunkEntry entry) {
+            file.rows += 1 + entry.lineCount;
+            file.added += entry.added;
+            file.removed += entry.removed;
+            ++file.hunkCount;
+            ids.insert(entry.id);
+            result.hunks.append(entry);
+        };
+        if (const QString whole = diffFile.wholeFileID(); !whole.isEmpty()) {
+            take(HunkEntry{whole,
+                           wholeFileText(diffFile),
+                           true,
+                           {},
+                           0,
+                           0,
+                           static_cast<int>(result.files.size()),
+                           static_cast<int>(result.lineStarts.size()),
+                           0,
+                           file.rows});
+        }
         for (const Hunk& hunk : diffFile.hunks) {
             HunkEntry entry{hunk.id(),
                             hunk.header,
+                            false,
                             hunk.body,
                             hunk.addedCount(),
                             hunk.removedCount(),
@@ -411,12 +477,7 @@ SplitSheetModel::LoadResult SplitSheetModel::readDiff(const QString& repoPath,
                     result.lineStarts.append(at + 1);
             }
             entry.lineCount = static_cast<int>(result.lineStarts.size()) - entry.firstLine;
-            file.rows += 1 + entry.lineCount;
-            file.added += entry.added;
-            file.removed += entry.removed;
-            ++file.hunkCount;
-            ids.insert(entry.id);
-            result.hunks.append(entry);
+            take(entry);
         }
         result.files.append(file);
     }
@@ -732,17 +793,15 @@ void SplitSheetModel::setFocus(const RowRef& focus) {
 void SplitSheetModel::focusRow(int row) {
     if (row < 0 || row >= rowCount())
         return;
-    const RowRef at = rowAt(row);
-    if (!m_files[at.file].binary)
-        setFocus(at);
+    setFocus(rowAt(row));
 }
 
 void SplitSheetModel::moveFocus(int delta) {
     int row = focusedRow();
-    // Binary files and the lines of hunks are stepped over.
+    // The lines of hunks are stepped over.
     for (row += delta; row >= 0 && row < rowCount(); row += delta) {
         const RowRef at = rowAt(row);
-        if (at.line < 0 && !m_files[at.file].binary) {
+        if (at.line < 0) {
             setFocus(at);
             return;
         }

@@ -39,8 +39,9 @@ private:
     friend class SplitSheetModel;
 };
 
-// The hunks column, to be read as a diff: per file a header row (a binary file has only that),
-// then per hunk its "@@ " row and one row per line of it. A collapsed file shows its header
+// The hunks column, to be read as a diff: per file a header row, then a row for the change to
+// the file as a whole (a rename, a mode change, a binary file…) when it has one, then per hunk
+// its "@@ " row and one row per line of it. A collapsed file shows its header
 // alone. Rows are found from the files' and hunks' offsets, never stored one by one, so a
 // commit of tens of thousands of hunks opens at once.
 class SplitHunkListModel : public SplitSheetListModel {
@@ -53,7 +54,7 @@ public:
         FilePathRole,
         FileIndexRole,
         HunkIndexRole,  // -1 on a file's row
-        HunkHeaderRole, // the "@@ " line
+        HunkHeaderRole, // the "@@ " line, or what a whole-file change does
         AddedCountRole, // of the hunk, or of the whole file on its row
         RemovedCountRole,
         // On a hunk's rows (its "@@ " row and its lines) its bucket position, -1 while
@@ -149,7 +150,7 @@ public:
     enum class StatusKind { Valid, Warning };
     Q_ENUM(StatusKind)
     // What a row of the hunks column shows.
-    enum class RowKind { File, Binary, Hunk, Line };
+    enum class RowKind { File, WholeFile, Hunk, Line };
     Q_ENUM(RowKind)
 
     struct LineCounts {
@@ -158,10 +159,12 @@ public:
         bool operator==(const LineCounts&) const = default;
     };
 
-    // What the sheet keeps of one hunk of the diff.
+    // What the sheet keeps of one hunk of the diff, or of a change to a file as a whole: that
+    // is assigned like a hunk, and has no lines.
     struct HunkEntry {
         QString id;
-        QString header;
+        QString header; // or, for a whole-file change, what it does
+        bool wholeFile = false;
         QString body;
         int added = 0;
         int removed = 0;
@@ -172,10 +175,9 @@ public:
         bool operator==(const HunkEntry&) const = default;
     };
 
-    // A file of the diff: its hunks, or none for a binary file.
+    // A file of the diff and its hunks, the whole-file change first.
     struct FileEntry {
         QString path; // as shown
-        bool binary = false;
         int firstHunk = 0;
         int hunkCount = 0;
         int rows = 1; // its own row and, expanded, its hunks' rows

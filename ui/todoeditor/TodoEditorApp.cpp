@@ -11,14 +11,20 @@ TodoEditorApp::TodoEditorApp(QObject* parent)
     : QObject(parent) {}
 
 bool TodoEditorApp::start(const QString& todoFile) {
-    if (!m_editor.load(todoFile)) {
+    // git starts its sequence editor at the top of the work tree.
+    if (!m_editor.load(todoFile, QDir::currentPath())) {
         std::fputs(qPrintable(QStringLiteral("tavrick: %1\n").arg(m_editor.errorText())), stderr);
         return false;
     }
-    // git starts its sequence editor at the top of the work tree.
-    m_editor.lookUpAuthors(QDir::currentPath());
-    connect(&m_editor, &TodoEditor::finished, this,
-            [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+    connect(&m_editor, &TodoEditor::finished, this, [this](bool started) {
+        // git follows with "There was a problem with the editor": say what really happened.
+        if (!started)
+            std::fputs(m_editor.rebaseUnderWay()
+                           ? "tavrick: todo list left as it was; the rebase stays stopped\n"
+                           : "tavrick: rebase cancelled; nothing was changed\n",
+                       stderr);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
 
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine.setInitialProperties({{QStringLiteral("editor"), QVariant::fromValue(&m_editor)}});

@@ -52,6 +52,9 @@ private slots:
     void hunkLines();
     void reassemble_data();
     void reassemble();
+    void wholeFileChanges_data();
+    void wholeFileChanges();
+    void reassembleBesideWholeFileChanges();
     void realCommitsRoundTrip();
 };
 
@@ -414,6 +417,80 @@ void TestHunkParser::reassemble() {
     QFETCH(QString, expected);
 
     QCOMPARE(HunkParser::reassemble(HunkParser::parse(twoFiles), selection), expected);
+}
+
+void TestHunkParser::wholeFileChanges_data() {
+    QTest::addColumn<QString>("diff");
+    QTest::addColumn<QString>("id");
+    const QString edit = QStringLiteral("@@ -1 +1 @@\n-a\n+b\n");
+    QTest::newRow("lines only") << QStringLiteral("diff --git a/t b/t\nindex 1..2 100644\n--- a/t\n"
+                                                  "+++ b/t\n") +
+                                       edit
+                                << QString();
+    QTest::newRow("new file with lines")
+        << QStringLiteral("diff --git a/t b/t\nnew file mode 100644\nindex 0..2\n--- /dev/null\n"
+                          "+++ b/t\n@@ -0,0 +1 @@\n+b\n")
+        << QString();
+    QTest::newRow("deleted empty file")
+        << QStringLiteral("diff --git a/e b/e\ndeleted file mode 100755\nindex e69de29..0000000\n")
+        << QStringLiteral("e::deleted file mode 100755");
+    QTest::newRow("pure rename")
+        << QStringLiteral("diff --git a/p b/q\nsimilarity index 100%\nrename from p\nrename to q\n")
+        << QStringLiteral("q::rename from p\nrename to q");
+    // The id leaves out what earlier parts of a split change: similarity, blobs.
+    QTest::newRow("rename with lines")
+        << QStringLiteral("diff --git a/p b/q\nsimilarity index 80%\nrename from p\nrename to q\n"
+                          "index 1..2 100644\n--- a/p\n+++ b/q\n") +
+               edit
+        << QStringLiteral("q::rename from p\nrename to q");
+    QTest::newRow("mode and lines")
+        << QStringLiteral("diff --git a/s b/s\nold mode 100644\nnew mode 100755\nindex 1..2\n"
+                          "--- a/s\n+++ b/s\n") +
+               edit
+        << QStringLiteral("s::old mode 100644\nnew mode 100755");
+    // A copy's lines cannot land before the copy exists: they travel with it.
+    QTest::newRow("copy with lines")
+        << QStringLiteral("diff --git a/p b/c\nsimilarity index 80%\ncopy from p\ncopy to c\n"
+                          "index 1..2 100644\n--- a/p\n+++ b/c\n") +
+               edit
+        << QString();
+    QTest::newRow("binary")
+        << QStringLiteral(
+               "diff --git a/i b/i\nindex 1..2 100644\nBinary files a/i and b/i differ\n")
+        << QStringLiteral("i::Binary files a/i and b/i differ");
+}
+
+void TestHunkParser::wholeFileChanges() {
+    QFETCH(QString, diff);
+    QFETCH(QString, id);
+    const ParsedDiff parsed = HunkParser::parse(diff);
+    QCOMPARE(parsed.files.size(), 1);
+    QCOMPARE(parsed.files[0].wholeFileID(), id);
+    QSet<QString> all;
+    for (const Hunk& hunk : parsed.files[0].hunks)
+        all.insert(hunk.id());
+    if (!id.isEmpty())
+        all.insert(id);
+    QCOMPARE(parsed.changeIDs(), all);
+}
+
+// The lines of a renamed file go to its old name until the rename is made, then to its new
+// one; names keep git's quoting, and a name with spaces keeps its tab in "---" and "+++".
+void TestHunkParser::reassembleBesideWholeFileChanges() {
+    const ParsedDiff parsed = HunkParser::parse(
+        QStringLiteral("diff --git a/my file b/\"new\\tname\"\nsimilarity index 80%\n"
+                       "rename from my file\nrename to \"new\\tname\"\nold mode 100644\n"
+                       "new mode 100755\nindex 1..2\n--- a/my file\t\n+++ \"b/new\\tname\"\n"
+                       "@@ -1 +1 @@\n-a\n+b\n"));
+    const QString hunk = parsed.files[0].hunks[0].id();
+    const QString whole = parsed.files[0].wholeFileID();
+    QCOMPARE(HunkParser::reassemble(parsed, {hunk}),
+             QStringLiteral("diff --git a/my file b/my file\n--- a/my file\t\n+++ b/my file\t\n"
+                            "@@ -1 +1 @@\n-a\n+b\n"));
+    QCOMPARE(HunkParser::reassemble(parsed, {hunk, whole}),
+             QStringLiteral("diff --git \"a/new\\tname\" \"b/new\\tname\"\n--- \"a/new\\tname\"\n"
+                            "+++ \"b/new\\tname\"\n@@ -1 +1 @@\n-a\n+b\n"));
+    QCOMPARE(HunkParser::reassemble(parsed, {whole}), QStringLiteral("\n"));
 }
 
 namespace {

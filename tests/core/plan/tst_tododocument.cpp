@@ -91,6 +91,7 @@ private slots:
         QTest::newRow("mixed") << mixedTodo;
         QTest::newRow("no final newline") << QByteArray("pick a One\nexec true");
         QTest::newRow("only noop") << QByteArray("noop\n");
+        QTest::newRow("crlf") << QByteArray("pick a One\r\nexec true\r\n# Rebase a..b\r\n");
         QTest::newRow("empty") << QByteArray();
     }
     void untouchedDocumentIsWrittenBackByteForByte() {
@@ -126,6 +127,89 @@ private slots:
                                     "# Commands:\n"
                                     "# p, pick <commit> = use commit\n";
         QCOMPARE(document.serialised(order), std::optional<QByteArray>(expected));
+    }
+
+    // Only the verb is git's to reread: the hash and the rest of the line are the commit's own
+    // bytes (a subject need not be UTF-8, and a CRLF file keeps its CRs).
+    void aNewVerbKeepsTheRestOfTheLineByteForByte() {
+        const TodoDocument document = TodoDocument::parse("s   1111111\tCaf\xe9  two  spaces \r\n"
+                                                          "fixup -C 2222222 amend!\xff\r\n"
+                                                          "pick 3333333 Same\r\n");
+        QList<Commit> order = reordered(document.commits(), {2, 0, 1});
+        order[0].verb = Verb::Edit;
+        order[1].verb = Verb::Pick;
+        order[2].verb = Verb::Drop;
+        QCOMPARE(document.serialised(order),
+                 std::optional<QByteArray>("edit 3333333 Same\r\n"
+                                           "pick 1111111\tCaf\xe9  two  "
+                                           "spaces \r\n"
+                                           "drop 2222222 amend!\xff\r\n"));
+    }
+
+    // With core.commentChar set to a verb letter, git's help text reads like commands.
+    void commentLinesFollowTheCommentCharacter_data() {
+        QTest::addColumn<QByteArray>("comment");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("hashes");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("d") << QByteArray("d")
+                           << QByteArray("pick 1111111 One\n"
+                                         "  drop 2222222 Two\n"
+                                         "\n"
+                                         "d Rebase 0000000..2222222 onto 0000000 (2 commands)\n"
+                                         "d\n"
+                                         "d p, pick <commit> = use commit\n"
+                                         "d d, drop <commit> = remove commit\n")
+                           << QStringList{"1111111"}
+                           << "Rebase 0000000..2222222 onto 0000000 (2 commands)";
+        // git then reads its own pick lines as comments, and finds nothing to do.
+        QTest::newRow("p") << QByteArray("p")
+                           << QByteArray("pick 1111111 One\n"
+                                         "edit 2222222 Two\n"
+                                         "p Rebase 0000000..2222222 onto 0000000 (2 commands)\n"
+                                         "p p, pick <commit> = use commit\n")
+                           << QStringList{"2222222"}
+                           << "Rebase 0000000..2222222 onto 0000000 (2 commands)";
+        QTest::newRow("a longer string") << QByteArray("//")
+                                         << QByteArray("pick 1111111 One\n"
+                                                       "// pick 2222222 Two\n"
+                                                       "// Rebase 0..1 onto 0\n")
+                                         << QStringList{"1111111"} << "Rebase 0..1 onto 0";
+    }
+    void commentLinesFollowTheCommentCharacter() {
+        QFETCH(QByteArray, comment);
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, hashes);
+        QFETCH(QString, summary);
+        const TodoDocument document = TodoDocument::parse(text, comment);
+        QStringList found;
+        for (const Commit& commit : document.commits())
+            found.append(commit.hash);
+        QCOMPARE(found, hashes);
+        QCOMPARE(document.summary(), summary);
+        QList<Commit> order = document.commits();
+        order.first().verb = Verb::Fixup;
+        const std::optional<QByteArray> written = document.serialised(order);
+        QVERIFY(written);
+        QCOMPARE(written->count('\n'), text.count('\n'));
+        QCOMPARE(TodoDocument::parse(*written, comment).commits().size(), hashes.size());
+    }
+
+    void commentFromConfig_data() {
+        QTest::addColumn<QList<QByteArray>>("values");
+        QTest::addColumn<QByteArray>("comment");
+        QTest::newRow("unset") << QList<QByteArray>{} << QByteArray("#");
+        QTest::newRow("set") << QList<QByteArray>{"d"} << QByteArray("d");
+        QTest::newRow("local over global") << QList<QByteArray>{";", "p"} << QByteArray("p");
+        // git picks another character for commit messages only; its todo keeps the last one.
+        QTest::newRow("auto") << QList<QByteArray>{"auto"} << QByteArray("#");
+        QTest::newRow("auto after a character")
+            << QList<QByteArray>{";", "AUTO"} << QByteArray(";");
+    }
+    void commentFromConfig() {
+        QFETCH(QList<QByteArray>, values);
+        QFETCH(QByteArray, comment);
+        QCOMPARE(TodoDocument::commentFromConfig(values), comment);
     }
 
     void theSameCommitTwiceStaysTwoLines() {

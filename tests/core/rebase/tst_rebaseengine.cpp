@@ -63,6 +63,15 @@ QStringList hunkIDs(const QString& diffText, const QString& file, int first, int
     return ids.mid(first, count);
 }
 
+// The id of the file's change as a whole (a rename, a mode, a binary file), or empty.
+QString wholeFileID(const QString& diffText, const QString& file) {
+    for (const DiffFile& diffFile : HunkParser::parse(diffText).files) {
+        if (diffFile.path.startsWith(file))
+            return diffFile.wholeFileID();
+    }
+    return {};
+}
+
 Bucket bucket(const QString& subject, const QStringList& ids) {
     Bucket result;
     result.subject = subject;
@@ -279,12 +288,11 @@ private slots:
         QCOMPARE(repo.read(QStringLiteral("untracked.txt")), QByteArray("mine\n"));
         QCOMPARE(applied.run.outcome.differences, QStringList());
         const QString& log = applied.run.outcome.log;
-        QVERIFY2(log.contains(
-                     QStringLiteral(
-                         "── Splitting %1 into %2 commits ──\n  reset --intent-to-add HEAD^ → 0\n")
-                         .arg(big.commit.shortHash)
-                         .arg(buckets.size())),
-                 qPrintable(log));
+        QVERIFY2(
+            log.contains(QStringLiteral("── Splitting %1 into %2 commits ──\n  reset HEAD^ → 0\n")
+                             .arg(big.commit.shortHash)
+                             .arg(buckets.size())),
+            qPrintable(log));
         if (QTest::currentDataTag() == QLatin1String("two buckets cover it"))
             QVERIFY(log.contains(QLatin1String("  Bucket 1 (Part one): 2 hunks committed\n"
                                                "  Bucket 2 (Part two): 1 hunk committed\n")));
@@ -317,8 +325,11 @@ private slots:
         const QString diff = RebaseEngine(repo.runner()).diff(original);
         QStringList toFirst = hunkIDs(diff, QStringLiteral("sub/added.txt"), 0, 1);
         toFirst += hunkIDs(diff, QStringLiteral("new name.txt"), 0, 99);
+        toFirst += wholeFileID(diff, QStringLiteral("new name.txt"));
+        toFirst += wholeFileID(diff, QStringLiteral("image.bin"));
         const QStringList toSecond = hunkIDs(diff, QStringLiteral("sub/code.txt"), 0, 99);
-        QCOMPARE(toFirst.size(), 3);
+        QCOMPARE(toFirst.size(), 5);
+        QVERIFY(!toFirst.contains(QString()));
         QVERIFY(!toSecond.isEmpty());
         loaded.plan[0].verb = Verb::Edit;
         loaded.plan[0].editPlan = EditPlan{{bucket(QStringLiteral("Added and renamed"), toFirst),
@@ -342,6 +353,94 @@ private slots:
         QCOMPARE(repo.read(QStringLiteral("untracked-notes.txt")), QByteArray("mine\n"));
         QVERIFY(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")})
                     .contains(QLatin1String("?? untracked-notes.txt")));
+    }
+
+    // A rename, a mode change and a binary file are changes of their own: each part of the
+    // split holds exactly what went to its bucket, whichever comes first, the renamed file's
+    // lines before its new name or after it.
+    void splitCarriesWholeFileChangesToTheirBuckets_data() {
+        QTest::addColumn<bool>("structureFirst");
+        QTest::newRow("rename and mode first") << true;
+        QTest::newRow("lines and binary first") << false;
+    }
+    void splitCarriesWholeFileChangesToTheirBuckets() {
+        QFETCH(bool, structureFirst);
+        GitRepoFixture repo;
+        repo.write(QStringLiteral("old.txt"), numberedLines(20));
+        repo.write(QStringLiteral("run.sh"), "echo hi\n");
+        repo.write(QStringLiteral("notes.txt"), numberedLines(30));
+        repo.write(QStringLiteral("keep.bin"), QByteArray("\0\1\2", 3));
+        const QString base = repo.commit(QStringLiteral("Base"));
+        repo.git({QStringLiteral("mv"), QStringLiteral("old.txt"), QStringLiteral("new.txt")});
+        repo.write(QStringLiteral("new.txt"), numberedLines(20).replace("\n10\n", "\nten\n"));
+        const QString script = repo.path() + QStringLiteral("/run.sh");
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        QByteArray notes = numberedLines(30);
+        const QByteArray notesWithThree = QByteArray(notes).replace("\n3\n", "\nthree\n");
+        const QByteArray notesWithTwentySeven =
+            QByteArray(notes).replace("\n27\n", "\ntwenty-seven\n");
+        repo.write(QStringLiteral("notes.txt"),
+                   notes.replace("\n3\n", "\nthree\n").replace("\n27\n", "\ntwenty-seven\n"));
+        repo.write(QStringLiteral("keep.bin"), QByteArray("\0\3\2\1", 4));
+        const QString original = repo.commit(QStringLiteral("Every kind"));
+
+        const QString diff = RebaseEngine(repo.runner()).diff(original);
+        const QStringList renamedLines = hunkIDs(diff, QStringLiteral("new.txt"), 0, 99);
+        const QStringList notesHunks = hunkIDs(diff, QStringLiteral("notes.txt"), 0, 99);
+        const QStringList structure{wholeFileID(diff, QStringLiteral("new.txt")),
+                                    wholeFileID(diff, QStringLiteral("run.sh")),
+                                    notesHunks.value(0)};
+        const QStringList content{renamedLines.value(0),
+                                  wholeFileID(diff, QStringLiteral("keep.bin")),
+                                  notesHunks.value(1)};
+        QCOMPARE(renamedLines.size(), 1);
+        QCOMPARE(notesHunks.size(), 2);
+        QVERIFY(!structure.contains(QString()) && !content.contains(QString()));
+
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Edit;
+        loaded.plan[0].editPlan = structureFirst
+                                      ? EditPlan{{bucket(QStringLiteral("Structure"), structure),
+                                                  bucket(QStringLiteral("Content"), content)}}
+                                      : EditPlan{{bucket(QStringLiteral("Content"), content),
+                                                  bucket(QStringLiteral("Structure"), structure)}};
+        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
+        QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
+        QVERIFY2(
+            run.outcome.log.contains(QLatin1String(": 1 hunk, 2 whole-file changes committed\n")),
+            qPrintable(run.outcome.log));
+        QCOMPARE(repo.subjects(base + QStringLiteral("..HEAD")),
+                 structureFirst ? QStringList({"Structure", "Content"})
+                                : QStringList({"Content", "Structure"}));
+        QCOMPARE(tree(repo, QStringLiteral("HEAD")), tree(repo, original));
+
+        // The first part, file by file: mode, blob, name.
+        const auto blob = [&](const QString& rev, const QString& path) {
+            return repo.git({QStringLiteral("rev-parse"), rev + u':' + path}).trimmed();
+        };
+        const auto entry = [](const QString& mode, const QString& hash, const QString& path) {
+            return mode + QStringLiteral(" blob ") + hash + u'\t' + path;
+        };
+        const QStringList firstPart =
+            repo.git({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("HEAD^")})
+                .split(u'\n', Qt::SkipEmptyParts);
+        if (structureFirst) {
+            QCOMPARE(firstPart,
+                     QStringList({entry("100644", blob(base, "keep.bin"), "keep.bin"),
+                                  entry("100644", blob(base, "old.txt"), "new.txt"),
+                                  entry("100644", blob("HEAD^", "notes.txt"), "notes.txt"),
+                                  entry("100755", blob(base, "run.sh"), "run.sh")}));
+            QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral("HEAD^:notes.txt")}).toUtf8(),
+                     notesWithThree);
+        } else {
+            QCOMPARE(firstPart,
+                     QStringList({entry("100644", blob(original, "keep.bin"), "keep.bin"),
+                                  entry("100644", blob("HEAD^", "notes.txt"), "notes.txt"),
+                                  entry("100644", blob(original, "new.txt"), "old.txt"),
+                                  entry("100644", blob(base, "run.sh"), "run.sh")}));
+            QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral("HEAD^:notes.txt")}).toUtf8(),
+                     notesWithTwentySeven);
+        }
     }
 
     // A conflict stops the run; continue, skip and abort each end it as the user chose.

@@ -63,6 +63,32 @@ private slots:
         QVERIFY(help.out.contains(QLatin1String("--edit-todo")));
     }
 
+    // git treats any failure of its editor as "keep the list": a clear word and status 1,
+    // never Qt's abort (which git would report the same way, with a core dump besides).
+    void noDisplayIsAClearRefusal_data() {
+        QTest::addColumn<bool>("editTodo");
+        QTest::newRow("sequence editor") << true;
+        QTest::newRow("window") << false;
+    }
+    void noDisplayIsAClearRefusal() {
+        QFETCH(bool, editTodo);
+        GitRepoFixture repo;
+        repo.commitSeries(2);
+        const QByteArray todo = "pick 1234567 Commit 2\n";
+        repo.write(QStringLiteral("todo"), todo);
+        const QStringList args =
+            editTodo ? QStringList{QStringLiteral("--edit-todo"), QStringLiteral("todo")}
+                     : QStringList{QStringLiteral(".")};
+        const Run refused = run(shipped, args, repo.path(), {},
+                                {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY"),
+                                 QStringLiteral("WAYLAND_DISPLAY")});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.startsWith(QLatin1String("tavrick: no display")),
+                 qPrintable(refused.err));
+        QCOMPARE(refused.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(repo.read(QStringLiteral("todo")), todo);
+    }
+
     void pathsOpenTheirRepositoriesAndBadOnesAreReported() {
         GitRepoFixture inner;
         inner.commitSeries(2);
@@ -174,14 +200,57 @@ private slots:
             {{QStringLiteral("TAVRICK_TEST_KEYS"), keys}, {QStringLiteral("GIT_EDITOR"), "true"}});
 
         QCOMPARE(rebase.exitCode == 0, rebased);
-        if (!rebased)
+        if (!rebased) {
             QVERIFY2(rebase.err.contains(QLatin1String("problem with the editor")),
                      qPrintable(rebase.err));
+            QVERIFY2(rebase.err.contains(
+                         QLatin1String("tavrick: rebase cancelled; nothing was changed\n")),
+                     qPrintable(rebase.err));
+        }
         QCOMPARE(repo.subjects(), subjects);
         QVERIFY(!QFileInfo::exists(repo.path() + QStringLiteral("/.git/rebase-merge")));
         QCOMPARE(repo.read(QStringLiteral(".git/ran")).count("ran\n"), execRuns);
         if (!rebased)
             QCOMPARE(repo.head(), before.last());
+    }
+
+    // `git rebase --edit-todo` at an edit stop: the stopped commit is already made, so git
+    // lets the first remaining row fold into it.
+    void editTodoOfAStoppedRebase_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QStringList>("subjects");
+        QTest::newRow("fold the first row")
+            << "f;Ctrl+Return" << true << QStringList{"Commit 1", "Commit 2", "Commit 4"};
+        QTest::newRow("cancelled")
+            << "f;Escape" << false << QStringList{"Commit 1", "Commit 2", "Commit 3", "Commit 4"};
+    }
+    void editTodoOfAStoppedRebase() {
+        QFETCH(QString, keys);
+        QFETCH(bool, written);
+        QFETCH(QStringList, subjects);
+
+        GitRepoFixture repo;
+        repo.commitSeries(4);
+        repo.git(
+            {QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("HEAD~3")},
+            {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("sed -i 1s/^pick/edit/")}});
+        const QString todo = repo.path() + QStringLiteral("/.git/rebase-merge/git-rebase-todo");
+
+        const Run edited = run(QStringLiteral("git"),
+                               {QStringLiteral("-c"),
+                                QStringLiteral("sequence.editor='%1' --edit-todo").arg(testBuild),
+                                QStringLiteral("rebase"), QStringLiteral("--edit-todo")},
+                               repo.path(), {{QStringLiteral("TAVRICK_TEST_KEYS"), keys}});
+        QCOMPARE(edited.exitCode == 0, written);
+        if (!written) {
+            QVERIFY2(edited.err.contains(QLatin1String(
+                         "tavrick: todo list left as it was; the rebase stays stopped\n")),
+                     qPrintable(edited.err));
+        }
+        repo.git({QStringLiteral("rebase"), QStringLiteral("--continue")});
+        QCOMPARE(repo.subjects(), subjects);
+        QVERIFY(!QFileInfo::exists(todo));
     }
 };
 

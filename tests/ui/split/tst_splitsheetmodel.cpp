@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -356,56 +357,87 @@ private slots:
         QCOMPARE(h.row(id).editPlan, built);
     }
 
-    void binaryFilesAreListedButNotNeeded() {
+    // A rename, a mode change and a binary file have no lines, and still are changes the user
+    // puts in a bucket: a row each, under their file, taken by the file's menu too.
+    void everyFileChangeIsARowToAssign() {
         GitRepoFixture repo;
+        repo.write(QStringLiteral("old name.txt"), numberedLines(20));
+        repo.write(QStringLiteral("run.sh"), "echo hi\n");
         repo.commitFile(QStringLiteral("my notes.txt"), numberedLines(30), QStringLiteral("Base"));
+        repo.git({QStringLiteral("mv"), QStringLiteral("old name.txt"), QStringLiteral("new.txt")});
+        QFile::setPermissions(repo.path() + QStringLiteral("/run.sh"),
+                              QFile::permissions(repo.path() + QStringLiteral("/run.sh")) |
+                                  QFileDevice::ExeOwner);
         QByteArray changed = numberedLines(30);
         changed.replace("\n3\n", "\nthree\n").replace("\n27\n", "\ntwenty-seven\n");
         repo.write(QStringLiteral("my notes.txt"), changed);
         repo.write(QStringLiteral("logo.bin"), QByteArray("\0\1\2\3", 4));
-        const QString id = repo.commit(QStringLiteral("Text and binary"));
+        const QString id = repo.commit(QStringLiteral("Every kind"));
         Harness h(repo);
         QVERIFY(h.open(id));
 
-        QCOMPARE(h.sheet.hunkTotal(), 2);
         using Kind = SplitSheetModel::RowKind;
-        QCOMPARE(hunkData(h.sheet, 0, SplitHunkListModel::RowKindRole), int(Kind::Binary));
-        QCOMPARE(hunkData(h.sheet, 0, SplitHunkListModel::FilePathRole),
-                 QStringLiteral("logo.bin"));
-        // git ends names with spaces with a tab in "+++ b/…"; the row shows the name alone.
-        QCOMPARE(hunkData(h.sheet, 1, SplitHunkListModel::RowKindRole), int(Kind::File));
-        QCOMPARE(hunkData(h.sheet, 1, SplitHunkListModel::FilePathRole),
-                 QStringLiteral("my notes.txt"));
-        QCOMPARE(hunkData(h.sheet, 1, SplitHunkListModel::HunkCountRole), 2);
-        QCOMPARE(h.sheet.statusText(), QStringLiteral("2 hunks unassigned"));
+        struct Expected {
+            Kind kind;
+            QString path;
+            QString text;
+        };
+        // git lists the files by name, a rename under its new one.
+        const QList<Expected> rows{
+            {Kind::File, "logo.bin", {}},
+            {Kind::WholeFile, "logo.bin", "Binary file added (mode 100644)"},
+            {Kind::File, "my notes.txt", {}},
+            {Kind::Hunk, "my notes.txt", {}},
+        };
+        for (int row = 0; row < rows.size(); ++row) {
+            QCOMPARE(hunkData(h.sheet, row, SplitHunkListModel::RowKindRole), int(rows[row].kind));
+            QCOMPARE(hunkData(h.sheet, row, SplitHunkListModel::FilePathRole), rows[row].path);
+            if (!rows[row].text.isEmpty())
+                QCOMPARE(hunkData(h.sheet, row, SplitHunkListModel::HunkHeaderRole),
+                         rows[row].text);
+        }
+        const auto wholeRowOf = [&](const QString& path) {
+            for (int hunk = 0; hunk < h.sheet.hunkTotal(); ++hunk) {
+                if (h.sheet.hunk(hunk).wholeFile &&
+                    h.sheet.file(h.sheet.hunk(hunk).file).path == path)
+                    return h.sheet.rowOf(h.sheet.hunk(hunk).file, hunk);
+            }
+            return -1;
+        };
+        QCOMPARE(hunkData(h.sheet, wholeRowOf("new.txt"), SplitHunkListModel::HunkHeaderRole),
+                 QStringLiteral("Renamed from old name.txt"));
+        QCOMPARE(hunkData(h.sheet, wholeRowOf("run.sh"), SplitHunkListModel::HunkHeaderRole),
+                 QStringLiteral("Mode 100644 → 100755"));
+        QCOMPARE(h.sheet.hunkTotal(), 5);
+        QCOMPARE(h.sheet.statusText(), QStringLiteral("5 hunks unassigned"));
 
-        h.sheet.assignFile(0, 0); // the binary file has no hunks to take a bucket
-        QCOMPARE(h.sheet.statusText(), QStringLiteral("2 hunks unassigned"));
-        h.sheet.assign(0, 0);
-        h.sheet.assign(1, 1);
-        h.sheet.setSubject(0, QStringLiteral("Three"));
-        h.sheet.setSubject(1, QStringLiteral("Twenty-seven"));
+        // The keys reach them like hunks; the file's menu takes them with its hunks.
+        h.sheet.focusRow(0);
+        QVERIFY(h.sheet.handleKey(Qt::Key_Down, {}, Qt::NoModifier));
+        QCOMPARE(h.sheet.focusedRow(), 1);
+        QVERIFY(h.sheet.handleKey(Qt::Key_2, QStringLiteral("2"), Qt::NoModifier));
+        QCOMPARE(hunkData(h.sheet, 1, SplitHunkListModel::BucketIndexRole), 1);
+        for (int file = 1; file < 4; ++file)
+            h.sheet.assignFile(file, 0);
+        h.sheet.setSubject(0, QStringLiteral("Text"));
+        h.sheet.setSubject(1, QStringLiteral("Logo"));
         QVERIFY(h.sheet.isValid());
+        const EditPlan plan = h.sheet.buildPlan();
+        QCOMPARE(plan.buckets[1].hunkIDs.size(), 1);
+        QVERIFY(plan.buckets[1].hunkIDs.begin()->startsWith(QLatin1String("logo.bin::")));
+        QCOMPARE(plan.buckets[0].hunkIDs.size(), 4);
     }
 
-    void commitsWithoutHunksHaveNothingToSplit_data() {
-        QTest::addColumn<bool>("binary");
-        QTest::newRow("empty commit") << false;
-        QTest::newRow("binary only") << true;
-    }
-    void commitsWithoutHunksHaveNothingToSplit() {
-        QFETCH(bool, binary);
+    void anEmptyCommitHasNothingToSplit() {
         GitRepoFixture repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Base"));
-        if (binary)
-            repo.write(QStringLiteral("logo.bin"), QByteArray("\0\1", 2));
-        const QString id = repo.commit(QStringLiteral("No hunks"));
+        const QString id = repo.commit(QStringLiteral("No changes"));
         Harness h(repo);
         QVERIFY(h.open(id));
 
         QVERIFY(!h.sheet.failed());
         QCOMPARE(h.sheet.hunkTotal(), 0);
-        QCOMPARE(h.sheet.hunkModel()->rowCount(), binary ? 1 : 0);
+        QCOMPARE(h.sheet.hunkModel()->rowCount(), 0);
         QCOMPARE(h.sheet.bucketCount(), 2);
         QCOMPARE(h.sheet.statusText(), QStringLiteral("2 buckets empty"));
         QVERIFY(!h.sheet.isValid());

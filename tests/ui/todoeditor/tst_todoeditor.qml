@@ -46,8 +46,10 @@ Item {
             return fixtures.readFile(path).split("\n").filter(line => line !== "" && !line.startsWith("#"))
         }
 
-        function openWindow(commitCount, args) {
+        function openWindow(commitCount, args, commentChar) {
             const repo = fixtures.makeRepo(commitCount)
+            if (commentChar)
+                fixtures.git(repo, ["config", "core.commentChar", commentChar])
             const todo = fixtures.captureTodo(repo, commitCount - 1, args)
             const editor = fixtures.newTodoEditor(todo, repo)
             const window = createTemporaryObject(windowComponent, root, { editor: editor })
@@ -128,6 +130,25 @@ Item {
             t.list.forceActiveFocus()
             keyClick(Qt.Key_Escape)
             compare(finished, false)
+            compare(fixtures.readFile(t.todo), before)
+        }
+
+        // git's help text starts with the repository's comment character, which may be a verb
+        // letter: those lines are git's comments, not rows.
+        function test_commentCharacter_data() {
+            return [
+                { tag: "d", commentChar: "d", rows: ["pick Commit 2", "pick Commit 3"] },
+                { tag: "e", commentChar: "e", rows: ["pick Commit 2", "pick Commit 3"] },
+                { tag: "auto", commentChar: "auto", rows: ["pick Commit 2", "pick Commit 3"] },
+            ]
+        }
+        function test_commentCharacter(data) {
+            const t = openWindow(3, [], data.commentChar)
+            compare(rows(t.editor), data.rows)
+            verify(/^Rebase [0-9a-f]+\.\.[0-9a-f]+ onto /.test(t.editor.summary), t.editor.summary)
+            compare(t.editor.problem, "")
+            const before = fixtures.readFile(t.todo)
+            verify(t.editor.start())
             compare(fixtures.readFile(t.todo), before)
         }
 
