@@ -1,5 +1,7 @@
 #include "BranchesInUse.h"
 
+#include "EngineError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,17 +34,22 @@ BranchesInUse BranchesInUse::read(const GitRunner& git) {
     GitRunner::Pending listing = git.start({QStringLiteral("worktree"), QStringLiteral("list"),
                                             QStringLiteral("--porcelain"), QStringLiteral("-z")});
     const QStringList dirs =
-        git.runImpl({QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
-                     QStringLiteral("--git-common-dir"), QStringLiteral("--show-toplevel")})
+        git.runImpl({QStringLiteral("rev-parse"), QStringLiteral("--git-common-dir"),
+                     QStringLiteral("--show-toplevel")})
             .standardOutput.split(QLatin1Char('\n'));
     BranchesInUse uses;
-    const QString commonDir = dirs.value(0);
+    const QString commonDir = QDir(git.cwd()).absoluteFilePath(dirs.value(0)); // may be relative
     uses.topLevel = dirs.value(1);
     const QString here = canonical(uses.topLevel);
 
     QString mainWorktree;
     QString worktree;
-    for (const QString& field : listing.wait().standardOutput.split(QChar(0))) {
+    // Without the list a checked-out branch would look free to move.
+    const GitRunner::Result listed = listing.wait();
+    if (listed.exitCode != 0)
+        throw EngineError::gitFailed(QStringLiteral("worktree list: ") +
+                                     listed.standardError.trimmed());
+    for (const QString& field : listed.standardOutput.split(QChar(0))) {
         if (field.startsWith(QLatin1String("worktree "))) {
             worktree = field.mid(9);
             if (mainWorktree.isEmpty())

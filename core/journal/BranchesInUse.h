@@ -16,5 +16,6 @@ struct BranchesInUse {
     QHash<QString, Use> byRef; // full ref name → its use
     QString topLevel;          // this worktree's folder
 
+    // Throws EngineError when git cannot list the worktrees.
     static BranchesInUse read(const GitRunner& git);
 };
