@@ -17,7 +17,7 @@ struct JournalEntry {
     QString backupRef;         // refs/tavrick-backup/<UTC time>
     QString backupCommit;      // what the branch pointed to before the rewrite
     QDateTime when;            // UTC, from the ref's name; invalid for a name Tavrick did not make
-    QString branch;            // short name; empty when unknown (a backup without a journal note)
+    QString branch;            // short name; empty when detached or unknown (a note gc expired)
     QString summary;           // e.g. "reordered 3, reworded 1"
     QString afterCommit;       // what the branch pointed to after the rewrite; empty when unknown
     QList<MovedRef> movedRefs; // the other branches the rewrite moved (rebase.updateRefs)
