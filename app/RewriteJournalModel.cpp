@@ -11,6 +11,13 @@ QString shortHash(const QString& hash) {
     return hash.left(7);
 }
 
+QStringList movedBranches(const JournalEntry& entry) {
+    QStringList names;
+    for (const MovedRef& moved : entry.movedRefs)
+        names.append(moved.ref.mid(QStringLiteral("refs/heads/").size()));
+    return names;
+}
+
 } // namespace
 
 RewriteJournalModel::RewriteJournalModel(QObject* parent)
@@ -41,6 +48,10 @@ QVariant RewriteJournalModel::data(const QModelIndex& index, int role) const {
         return shortHash(entry.afterCommit);
     case UndoableRole:
         return m_undoable && m_undoable->backupRef == entry.backupRef;
+    case MovedBranchesRole:
+        return movedBranches(entry).join(QStringLiteral(", "));
+    case ProblemRole:
+        return entry.problem;
     default:
         return {};
     }
@@ -50,7 +61,8 @@ QHash<int, QByteArray> RewriteJournalModel::roleNames() const {
     return {{BackupRefRole, "backupRef"}, {BackupCommitRole, "backupCommit"},
             {WhenRole, "whenText"},       {BranchRole, "branchName"},
             {SummaryRole, "summary"},     {AfterCommitRole, "afterCommit"},
-            {UndoableRole, "isUndoable"}};
+            {UndoableRole, "isUndoable"}, {MovedBranchesRole, "movedBranches"},
+            {ProblemRole, "problem"}};
 }
 
 void RewriteJournalModel::setRepository(const QString& path, const QString& branch) {
@@ -96,8 +108,14 @@ void RewriteJournalModel::restoreEntry(const JournalEntry& entry) {
             try {
                 const QString saved = RewriteJournal::restore(git, entry);
                 snapshot.moved = true;
-                snapshot.message = QStringLiteral("%1 is back at %2. Where it was is saved as %3.")
-                                       .arg(entry.branch, shortHash(entry.backupCommit), saved);
+                const QStringList along = movedBranches(entry);
+                snapshot.message =
+                    QStringLiteral("%1 is back at %2%3. Where it was is saved as %4.")
+                        .arg(entry.branch, shortHash(entry.backupCommit),
+                             along.isEmpty() ? QString()
+                                             : QStringLiteral(", and %1 with it")
+                                                   .arg(along.join(QStringLiteral(", "))),
+                             saved);
             } catch (const TavrickError& error) {
                 snapshot.message = QStringLiteral("Not restored: ") + error.description();
             }

@@ -31,7 +31,9 @@ public:
         BranchRole,
         SummaryRole,
         AfterCommitRole,
-        UndoableRole
+        UndoableRole,
+        MovedBranchesRole,
+        ProblemRole
     };
 
     explicit RewriteJournalModel(QObject* parent = nullptr);

@@ -40,23 +40,19 @@ void Rewrite::settle(const RebaseEngine& runEngine, const HistoryRequest& reques
         }
         break;
     case RebaseOutcome::Kind::Success: {
-        // The journal remembers where the branch ended up, so the rewrite can be undone; it is
-        // written while the history is read again.
-        std::optional<GitRunner::Pending> journal;
+        // The journal remembers where the branch and the ones it moved along ended up, so the
+        // rewrite can be undone.
         try {
             QString head = run.outcome.newHead;
             if (head.isEmpty())
                 head = engine.runner()
                            .runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})
                            .standardOutput.trimmed();
-            journal =
-                RewriteJournal::startRecordingAfter(engine.runner(), run.outcome.backupRef, head);
+            RewriteJournal::recordAfter(engine.runner(), run.outcome.backupRef, head,
+                                        run.outcome.movingRefs);
         } catch (const TavrickError&) {
         }
-        reread(request, result);
-        if (journal)
-            journal->wait();
-        return;
+        break;
     }
     }
     reread(request, result);

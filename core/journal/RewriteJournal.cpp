@@ -1,6 +1,8 @@
 #include "RewriteJournal.h"
 
 #include "EngineError.h"
+#include "GitText.h"
+#include "JournalRefs.h"
 #include "RebaseEngine.h"
 
 #include <QHash>
@@ -9,26 +11,15 @@
 
 #include <algorithm>
 
+using namespace JournalRefs;
+
 namespace {
 const QString notePrefix = QStringLiteral("Tavrick backup of ");
-
-QString output(const GitRunner& git, const QStringList& args) {
-    const GitRunner::Result result = git.runImpl(args);
-    return result.exitCode == 0 ? result.standardOutput.trimmed() : QString();
-}
 
 void runOrThrow(const GitRunner& git, const QStringList& args, const QString& what) {
     const GitRunner::Result result = git.runImpl(args);
     if (result.exitCode != 0)
         throw EngineError::gitFailed(what + QStringLiteral(": ") + result.standardError.trimmed());
-}
-
-QString stampOf(const QString& backupRef) {
-    return backupRef.mid(QLatin1String(RewriteJournal::backupNamespace).size());
-}
-
-QString afterRefOf(const QString& backupRef) {
-    return QLatin1String(RewriteJournal::afterNamespace) + stampOf(backupRef);
 }
 
 QDateTime whenOf(const QString& backupRef) {
@@ -64,23 +55,78 @@ qsizetype movedRows(const QStringList& originalOrder, const QList<PlanItem>& pla
     return positions.size() - tails.size();
 }
 
-// Where the branch is checked out: "" for nowhere, "here" for this worktree, else a path.
-QString checkoutOf(const GitRunner& git, const QString& branch) {
-    const QString ref = QStringLiteral("refs/heads/") + branch;
-    if (output(git, {QStringLiteral("symbolic-ref"), QStringLiteral("-q"),
-                     QStringLiteral("HEAD")}) == ref)
-        return QStringLiteral("here");
-    const QStringList fields = git.runImpl({QStringLiteral("worktree"), QStringLiteral("list"),
-                                            QStringLiteral("--porcelain"), QStringLiteral("-z")})
-                                   .standardOutput.split(QChar(0));
-    QString worktree;
-    for (const QString& field : fields) {
-        if (field.startsWith(QLatin1String("worktree ")))
-            worktree = field.mid(9);
-        else if (field == QStringLiteral("branch ") + ref)
-            return worktree;
+// A backup's reflog message, as backupNote writes it: the branch ("" when detached) and the
+// summary. None for a message Tavrick did not write.
+std::optional<std::pair<QString, QString>> parseNote(const QString& note) {
+    if (!note.startsWith(notePrefix))
+        return std::nullopt;
+    const QString rest = note.mid(notePrefix.size());
+    const qsizetype colon = rest.indexOf(QLatin1String(": "));
+    QString branch = colon < 0 ? rest : rest.left(colon);
+    if (branch == QLatin1String("(detached)"))
+        branch.clear();
+    return std::pair(branch, colon < 0 ? QString() : rest.mid(colon + 2));
+}
+
+// The notes of backups written before journal records existed, by backup ref. The first
+// reflog entry of each is its creation, with the note; refs without a reflog are not listed.
+QHash<QString, QString> notesOf(const GitRunner& git, const QStringList& backupRefs) {
+    const auto read = [&git](const QStringList& refs) -> std::optional<QHash<QString, QString>> {
+        QStringList args{QStringLiteral("log"), QStringLiteral("-g"), QStringLiteral("-z"),
+                         QStringLiteral("--format=%gD%x1f%gs")};
+        const GitRunner::Result result = git.runImpl(args + refs);
+        if (result.exitCode != 0)
+            return std::nullopt;
+        QHash<QString, QString> notes;
+        for (const QString& record : result.standardOutput.split(QChar(0), Qt::SkipEmptyParts)) {
+            const QString selector = record.section(QChar(0x1f), 0, 0);
+            const QString ref = selector.left(selector.lastIndexOf(QLatin1String("@{")));
+            notes.insert(ref, record.section(QChar(0x1f), 1)); // later (older) entries win
+        }
+        return notes;
+    };
+    if (backupRefs.isEmpty())
+        return {};
+    if (const std::optional<QHash<QString, QString>> all = read(backupRefs))
+        return *all;
+    // One reflog git cannot walk fails the whole read; one by one, only its note is missing.
+    QHash<QString, QString> notes;
+    for (const QString& ref : backupRefs)
+        if (const std::optional<QHash<QString, QString>> one = read({ref}))
+            notes.insert(*one);
+    return notes;
+}
+
+struct GitObject {
+    QByteArray type; // empty when the object is missing
+    QByteArray content;
+};
+
+// The objects by hash, from one cat-file; a missing one is simply not in the answer.
+QHash<QString, GitObject> objectsOf(const GitRunner& git, const QStringList& hashes) {
+    const QByteArray output = git.runRaw({QStringLiteral("cat-file"), QStringLiteral("--batch")},
+                                         {}, hashes.join(QLatin1Char('\n')).toLatin1() + '\n')
+                                  .standardOutput;
+    QHash<QString, GitObject> objects;
+    qsizetype at = 0;
+    while (at < output.size()) {
+        const qsizetype end = output.indexOf('\n', at);
+        if (end < 0)
+            break;
+        const QList<QByteArray> header = output.mid(at, end - at).split(' ');
+        at = end + 1;
+        if (header.size() != 3) // "<hash> missing"
+            continue;
+        const qsizetype size = header[2].toLongLong();
+        objects.insert(QString::fromLatin1(header[0]), {header[1], output.mid(at, size)});
+        at += size + 1;
     }
-    return {};
+    return objects;
+}
+
+QString messageOf(const GitObject& commit) {
+    const qsizetype body = commit.content.indexOf("\n\n");
+    return body < 0 ? QString() : GitText::decode(commit.content.mid(body + 2));
 }
 
 } // namespace
@@ -156,53 +202,69 @@ QString RewriteJournal::planSummary(const QStringList& originalOrder, const QLis
 
 QList<JournalEntry> RewriteJournal::entries(const GitRunner& git) {
     QList<JournalEntry> list;
-    QHash<QString, QString> afters;
-    const QString refs =
-        git.runImpl({QStringLiteral("for-each-ref"),
-                     QStringLiteral("--format=%(refname)%00%(objectname)"),
-                     QLatin1String(backupNamespace), QLatin1String(afterNamespace)})
-            .standardOutput;
+    QHash<QString, QString> companions; // by time stamp
+    QHash<QString, QString> tips;       // by branch
+    const QString refs = git.runImpl({QStringLiteral("for-each-ref"),
+                                      QStringLiteral("--format=%(refname)%00%(objectname)"),
+                                      QLatin1String(backupNamespace), QLatin1String(afterNamespace),
+                                      QStringLiteral("refs/heads/")})
+                             .standardOutput;
     for (const QString& line : refs.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString name = line.section(QChar(0), 0, 0);
-        const QString commit = line.section(QChar(0), 1, 1);
+        const QString object = line.section(QChar(0), 1, 1);
         if (name.startsWith(QLatin1String(afterNamespace))) {
-            afters.insert(name.mid(QLatin1String(afterNamespace).size()), commit);
-            continue;
+            companions.insert(name.mid(QLatin1String(afterNamespace).size()), object);
+        } else if (name.startsWith(QLatin1String("refs/heads/"))) {
+            tips.insert(branchOf(name), object);
+        } else {
+            JournalEntry entry;
+            entry.backupRef = name;
+            entry.backupCommit = object;
+            entry.when = whenOf(name);
+            list.append(entry);
         }
-        JournalEntry entry;
-        entry.backupRef = name;
-        entry.backupCommit = commit;
-        entry.when = whenOf(name);
-        list.append(entry);
     }
     if (list.isEmpty())
         return list;
 
-    // The first reflog entry of each backup is its creation, with the note. Refs without a
-    // reflog (made by hand, or by an older Tavrick) are simply not listed by git here.
-    QStringList args{QStringLiteral("log"), QStringLiteral("-g"), QStringLiteral("-z"),
-                     QStringLiteral("--format=%gD%x1f%gs")};
-    for (const JournalEntry& entry : list)
-        args.append(entry.backupRef);
-    QHash<QString, QString> notes;
-    for (const QString& record :
-         git.runImpl(args).standardOutput.split(QChar(0), Qt::SkipEmptyParts)) {
-        const QString selector = record.section(QChar(0x1f), 0, 0);
-        const QString ref = selector.left(selector.lastIndexOf(QLatin1String("@{")));
-        notes.insert(ref, record.section(QChar(0x1f), 1)); // later (older) entries win
-    }
-
+    QStringList wanted;
     for (JournalEntry& entry : list) {
-        entry.afterCommit = afters.value(stampOf(entry.backupRef));
-        const QString note = notes.value(entry.backupRef);
-        if (!note.startsWith(notePrefix))
-            continue;
-        const QString rest = note.mid(notePrefix.size());
-        const qsizetype colon = rest.indexOf(QLatin1String(": "));
-        entry.branch = colon < 0 ? rest : rest.left(colon);
-        if (entry.branch == QLatin1String("(detached)"))
-            entry.branch.clear();
-        entry.summary = colon < 0 ? QString() : rest.mid(colon + 2);
+        // refs/tavrick-journal/ sorts after refs/tavrick-backup/: companions are all known now.
+        entry.record = companions.value(stampOf(entry.backupRef));
+        wanted << entry.backupCommit;
+        if (!entry.record.isEmpty())
+            wanted << entry.record;
+    }
+    const QHash<QString, GitObject> objects = objectsOf(git, wanted);
+    QStringList withoutRecord;
+    for (JournalEntry& entry : list) {
+        if (objects.value(entry.backupCommit).type != "commit")
+            entry.problem = QStringLiteral("The backup names a commit that is not in the "
+                                           "repository (%1), so it cannot be restored.")
+                                .arg(entry.backupCommit.left(7));
+        const GitObject companion = objects.value(entry.record);
+        const std::optional<JournalRecord> record =
+            companion.type == "commit" ? JournalRecord::parse(messageOf(companion)) : std::nullopt;
+        if (record) {
+            entry.branch = record->branch.value_or(QString());
+            entry.summary = record->summary;
+            entry.afterCommit = record->after;
+            entry.movedRefs = record->moved;
+        } else {
+            // An older companion points straight at the after-commit.
+            if (companion.type == "commit")
+                entry.afterCommit = entry.record;
+            if (entry.problem.isEmpty())
+                withoutRecord << entry.backupRef;
+        }
+    }
+    const QHash<QString, QString> notes = notesOf(git, withoutRecord);
+    for (JournalEntry& entry : list) {
+        if (const auto note = parseNote(notes.value(entry.backupRef))) {
+            entry.branch = note->first;
+            entry.summary = note->second;
+        }
+        entry.branchTip = entry.branch.isEmpty() ? QString() : tips.value(entry.branch);
     }
     std::sort(list.begin(), list.end(), [](const JournalEntry& a, const JournalEntry& b) {
         if (a.when != b.when)
@@ -213,95 +275,48 @@ QList<JournalEntry> RewriteJournal::entries(const GitRunner& git) {
 }
 
 void RewriteJournal::recordAfter(const GitRunner& git, const QString& backupRef,
-                                 const QString& commit) {
-    const GitRunner::Result result = startRecordingAfter(git, backupRef, commit).wait();
-    if (result.exitCode != 0)
-        throw EngineError::gitFailed(QStringLiteral("journal: ") + result.standardError.trimmed());
-}
+                                 const QString& commit, const QMap<QString, QString>& moving) {
+    GitRunner::Pending noteRead =
+        git.start({QStringLiteral("log"), QStringLiteral("-g"), QStringLiteral("-z"),
+                   QStringLiteral("--format=%gs"), backupRef});
+    const QHash<QString, QString> values = refValues(git, QStringList{backupRef} + moving.keys());
+    const QString before = values.value(backupRef);
+    if (before.isEmpty())
+        throw EngineError::gitFailed(
+            QStringLiteral("journal: the backup %1 is gone").arg(backupRef));
 
-GitRunner::Pending RewriteJournal::startRecordingAfter(const GitRunner& git,
-                                                       const QString& backupRef,
-                                                       const QString& commit) {
-    return git.start({QStringLiteral("update-ref"), afterRefOf(backupRef), commit});
+    JournalRecord record;
+    record.after = commit;
+    // The backup never moves, so its reflog has one entry: its creation, with the note.
+    if (const auto note = parseNote(
+            noteRead.wait().standardOutput.split(QChar(0), Qt::SkipEmptyParts).value(0))) {
+        record.branch = note->first;
+        record.summary = note->second;
+    }
+    for (auto it = moving.cbegin(); it != moving.cend(); ++it) {
+        // git leaves a branch whose commit was kept as it was where it is.
+        const QString now = values.value(it.key());
+        if (!now.isEmpty() && now != it.value())
+            record.moved.append({it.key(), it.value(), now});
+    }
+    runOrThrow(git,
+               {QStringLiteral("update-ref"), afterRefOf(backupRef), record.write(git, before)},
+               QStringLiteral("journal"));
 }
 
 std::optional<JournalEntry> RewriteJournal::undoableEntry(const GitRunner& git,
                                                           const QString& branch) {
     if (branch.isEmpty())
         return std::nullopt;
-    const QString tip = output(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"),
-                                     QStringLiteral("-q"), QStringLiteral("refs/heads/") + branch});
     for (const JournalEntry& entry : entries(git)) {
         if (entry.branch != branch)
             continue;
-        if (!entry.afterCommit.isEmpty() && entry.afterCommit == tip)
+        if (entry.problem.isEmpty() && !entry.afterCommit.isEmpty() &&
+            entry.afterCommit == entry.branchTip)
             return entry;
         return std::nullopt; // only the last rewrite of the branch can be undone in one step
     }
     return std::nullopt;
-}
-
-QString RewriteJournal::restore(const GitRunner& git, const JournalEntry& entry) {
-    if (entry.branch.isEmpty())
-        throw EngineError::gitFailed(
-            QStringLiteral("This backup does not say which branch it was taken from. Restore it "
-                           "with git: git branch -f <branch> %1")
-                .arg(entry.backupRef));
-    if (const std::optional<QString> operation = RebaseEngine(git).operationInProgress())
-        throw EngineError::gitFailed(
-            QStringLiteral("Another git operation is in progress in this repository (%1). "
-                           "Finish or abort it with git first.")
-                .arg(*operation));
-    const QString branchRef = QStringLiteral("refs/heads/") + entry.branch;
-    const QString current = output(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"),
-                                         QStringLiteral("-q"), branchRef});
-    if (current.isEmpty())
-        throw EngineError::gitFailed(
-            QStringLiteral("The branch %1 no longer exists.").arg(entry.branch));
-    if (current == entry.backupCommit)
-        throw EngineError::gitFailed(
-            QStringLiteral("The branch %1 is already at this backup.").arg(entry.branch));
-
-    const QString checkout = checkoutOf(git, entry.branch);
-    const bool here = checkout == QLatin1String("here");
-    if (!here && !checkout.isEmpty())
-        throw EngineError::gitFailed(
-            QStringLiteral("The branch %1 is checked out in another worktree (%2). Restore it "
-                           "there.")
-                .arg(entry.branch, checkout));
-    if (here) {
-        const GitRunner::Result status = git.runImpl(
-            {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
-             QStringLiteral("--untracked-files=no"), QStringLiteral("--ignore-submodules=none")});
-        if (status.exitCode != 0 || !status.standardOutput.isEmpty())
-            throw EngineError::gitFailed(
-                QStringLiteral("The working tree has uncommitted changes. Commit or stash them "
-                               "first; restoring would overwrite them."));
-    }
-
-    const QString saved = createBackup(
-        git, current,
-        backupNote(entry.branch, QStringLiteral("restored %1").arg(stampOf(entry.backupRef))));
-    // By name and with the value just checked: a branch someone moved meanwhile stays put.
-    runOrThrow(git,
-               {QStringLiteral("update-ref"), QStringLiteral("-m"),
-                QStringLiteral("Tavrick: restore ") + entry.backupRef, branchRef,
-                entry.backupCommit, current},
-               QStringLiteral("restore"));
-    if (here) {
-        // A two-tree read refuses to overwrite untracked files instead of clobbering them.
-        const GitRunner::Result checkedOut =
-            git.runImpl({QStringLiteral("read-tree"), QStringLiteral("-m"), QStringLiteral("-u"),
-                         current, entry.backupCommit});
-        if (checkedOut.exitCode != 0) {
-            git.runImpl({QStringLiteral("update-ref"), branchRef, current, entry.backupCommit});
-            git.runImpl({QStringLiteral("update-ref"), QStringLiteral("-d"), saved, current});
-            throw EngineError::gitFailed(QStringLiteral("restore: ") +
-                                         checkedOut.standardError.trimmed());
-        }
-    }
-    recordAfter(git, saved, entry.backupCommit);
-    return saved;
 }
 
 void RewriteJournal::remove(const GitRunner& git, const JournalEntry& entry) {
@@ -309,9 +324,9 @@ void RewriteJournal::remove(const GitRunner& git, const JournalEntry& entry) {
         git,
         {QStringLiteral("update-ref"), QStringLiteral("-d"), entry.backupRef, entry.backupCommit},
         QStringLiteral("delete backup"));
-    if (!entry.afterCommit.isEmpty())
+    if (!entry.record.isEmpty())
         git.runImpl({QStringLiteral("update-ref"), QStringLiteral("-d"),
-                     afterRefOf(entry.backupRef), entry.afterCommit});
+                     afterRefOf(entry.backupRef), entry.record});
 }
 
 int RewriteJournal::prune(const GitRunner& git, int days, const QDateTime& now) {
@@ -321,6 +336,10 @@ int RewriteJournal::prune(const GitRunner& git, int days, const QDateTime& now) 
     QSet<QString> branchesSeen;
     int removed = 0;
     for (const JournalEntry& entry : entries(git)) { // newest first
+        // Without its branch an entry may be the only way back for some branch; a broken one is
+        // no branch's way back, so it does not stand in for the older ones either.
+        if (entry.branch.isEmpty() || !entry.problem.isEmpty())
+            continue;
         const bool newestOfBranch = !branchesSeen.contains(entry.branch);
         branchesSeen.insert(entry.branch);
         if (newestOfBranch || !entry.when.isValid() || entry.when >= cutoff)

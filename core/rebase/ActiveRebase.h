@@ -29,6 +29,8 @@ struct ActiveRebase {
     // The subjects of the commits each split made, by the split row's hash.
     QMap<QString, QStringList> splitSubjects;
     QStringList droppedAsEmpty; // "abc1234 Subject" of rows git found empty
+    // With rebase.updateRefs: the other branches the run moves, full ref name → commit before.
+    QMap<QString, QString> movingRefs;
 
     // Removes the temporary files; harmless to call twice.
     void cleanup() const;

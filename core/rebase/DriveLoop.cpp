@@ -22,6 +22,7 @@ RebaseOutcome outcomeOf(const ActiveRebase& active, RebaseOutcome::Kind kind, bo
     outcome.needsRestore = needsRestore;
     outcome.droppedAsEmpty = active.droppedAsEmpty;
     outcome.headName = active.headName;
+    outcome.movingRefs = active.movingRefs;
     return outcome;
 }
 

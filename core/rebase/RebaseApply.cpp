@@ -361,8 +361,11 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
     active->folder = folder.path();
     active->todoFile = folder.filePath(QStringLiteral("todo.txt"));
     try {
-        writeScratchFile(active->todoFile,
-                         GitText::encode(todoText(plan, branchesMovingWith(plan, config))));
+        const QMap<QString, QStringList> moving = branchesMovingWith(plan, config);
+        for (auto it = moving.cbegin(); it != moving.cend(); ++it)
+            for (const QString& branch : it.value())
+                active->movingRefs.insert(QStringLiteral("refs/heads/") + branch, it.key());
+        writeScratchFile(active->todoFile, GitText::encode(todoText(plan, moving)));
         active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
                         QStringLiteral("/bin/cp ") + shellQuoted(active->todoFile)},
                        {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")},

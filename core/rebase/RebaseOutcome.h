@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,8 @@ struct RebaseOutcome {
     QString headName;
     // The commit the finished history ends at, as read to check it; "" when not known.
     QString newHead;
+    // With rebase.updateRefs: the other branches the run moves, full ref name → commit before.
+    QMap<QString, QString> movingRefs;
 
     bool operator==(const RebaseOutcome&) const = default;
 };

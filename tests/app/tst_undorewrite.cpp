@@ -67,6 +67,55 @@ private slots:
                                   (QStringList{"Commit 2", "Commit 4", "Commit 3"}), timeout);
     }
 
+    // A commit made in a terminal after the apply, with the window not reloaded: Undo must
+    // not take the branch back past it.
+    void undoFromAStaleViewKeepsTheNewerCommit() {
+        GitRepoFixture repo;
+        RebaseSession session;
+        applySwap(repo, session);
+        RewriteJournalModel& journal = *session.journalModel();
+        QTRY_VERIFY_WITH_TIMEOUT(session.canUndoRewrite(), timeout);
+        const QString newer =
+            repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+
+        QSignalSpy settled(&journal, &RewriteJournalModel::settled);
+        session.undoRewrite();
+        QVERIFY(settled.wait(timeout));
+        QVERIFY2(journal.message().startsWith(
+                     QLatin1String("Not restored: The branch main has moved on")),
+                 qPrintable(journal.message()));
+        QCOMPARE(repo.head(), newer);
+        QCOMPARE(journal.count(), 1);
+        QVERIFY(!session.canUndoRewrite());
+    }
+
+    // With rebase.updateRefs the apply moves a second branch; Undo puts both back.
+    void undoPutsBackTheBranchesTheApplyMoved() {
+        GitRepoFixture repo;
+        repo.git({QStringLiteral("config"), QStringLiteral("rebase.updateRefs"),
+                  QStringLiteral("true")});
+        const QStringList commits = repo.commitSeries(3);
+        repo.git({QStringLiteral("branch"), QStringLiteral("topic"), commits[2]});
+        const QString topicRef = QStringLiteral("refs/heads/topic");
+        RebaseSession session;
+        session.load(repo.path());
+        QTRY_COMPARE_WITH_TIMEOUT(session.plan().size(), 2, timeout);
+        const QString before = repo.head();
+        session.movePlanItems({1}, 0);
+        QSignalSpy finished(&session, &RebaseSession::operationFinished);
+        session.apply();
+        QVERIFY(finished.wait(timeout));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+        QVERIFY(repo.git({QStringLiteral("rev-parse"), topicRef}).trimmed() != commits[2]);
+        QTRY_VERIFY_WITH_TIMEOUT(session.canUndoRewrite(), timeout);
+
+        session.undoRewrite();
+        QTRY_COMPARE_WITH_TIMEOUT(repo.head(), before, timeout);
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), topicRef}).trimmed(), commits[2]);
+        QTRY_VERIFY2_WITH_TIMEOUT(session.status().contains(QLatin1String("and topic with it")),
+                                  qPrintable(session.status()), timeout);
+    }
+
     void restoreOverUncommittedChangesIsRefused() {
         GitRepoFixture repo;
         RebaseSession session;

@@ -73,6 +73,8 @@ SheetPopup {
                 required property string summary
                 required property string afterCommit
                 required property bool isUndoable
+                required property string movedBranches
+                required property string problem
 
                 width: ListView.view.width
                 implicitHeight: entryRow.implicitHeight + 14
@@ -105,6 +107,15 @@ SheetPopup {
                             text: (entry.whenText || "Unknown time") + "  ·  "
                                   + (entry.branchName || "unknown branch") + "  ·  "
                                   + (entry.summary || "no summary")
+                                  + (entry.movedBranches ? "  ·  moved " + entry.movedBranches + " along" : "")
+                        }
+                        Label {
+                            objectName: "entryProblem"
+                            Layout.fillWidth: true
+                            visible: entry.problem !== ""
+                            wrapMode: Text.Wrap
+                            color: SheetStyle.failure
+                            text: entry.problem
                         }
                         Label {
                             Layout.fillWidth: true
@@ -123,9 +134,12 @@ SheetPopup {
                         enabled: root.journal !== null && !root.journal.isBusy
                                  && root.session !== null && !root.session.isApplying
                                  && !root.session.stop.isStopped
+                                 && entry.problem === "" && entry.branchName !== ""
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
-                        ToolTip.text: "Move " + (entry.branchName || "the branch") + " back to " + entry.backupCommit
+                        ToolTip.text: entry.branchName
+                                      ? "Move " + entry.branchName + " back to " + entry.backupCommit
+                                      : "This backup does not say which branch it was taken from"
                         onClicked: root.journal.restore(entry.index)
                     }
                     ToolButton {

@@ -4,6 +4,7 @@
 #include "RewriteJournal.h"
 #include "TestEnvironment.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -38,6 +39,24 @@ void addBackup(const GitRepoFixture& repo, const QString& stamp, const QString& 
               QLatin1String(RewriteJournal::backupNamespace) + stamp, commit});
 }
 
+QString branchTip(const GitRepoFixture& repo, const QString& branch) {
+    return refValue(repo, QStringLiteral("refs/heads/") + branch);
+}
+
+// The newest entry as a journal read now sees it.
+JournalEntry newest(const GitRepoFixture& repo) {
+    return RewriteJournal::entries(repo.runner()).value(0);
+}
+
+// A commit on `branch` made while another branch is checked out, as a terminal would.
+QString commitOn(GitRepoFixture& repo, const QString& branch, const QString& file) {
+    const QString back = repo.git({QStringLiteral("branch"), QStringLiteral("--show-current")});
+    repo.git({QStringLiteral("switch"), QStringLiteral("-q"), branch});
+    const QString made = repo.commitFile(file, "more\n", QStringLiteral("More on ") + branch);
+    repo.git({QStringLiteral("switch"), QStringLiteral("-q"), back.trimmed()});
+    return made;
+}
+
 struct Rewritten {
     QString before;
     QString after;
@@ -56,8 +75,9 @@ Rewritten applySwap(GitRepoFixture& repo) {
                                        RewriteJournal::planSummary(original, loaded.plan));
     if (run.outcome.kind != RebaseOutcome::Kind::Success)
         qFatal("apply failed: %s", qPrintable(run.outcome.log));
-    RewriteJournal::recordAfter(repo.runner(), run.outcome.backupRef, repo.head());
-    return {before, repo.head(), RewriteJournal::entries(repo.runner()).value(0)};
+    RewriteJournal::recordAfter(repo.runner(), run.outcome.backupRef, repo.head(),
+                                run.outcome.movingRefs);
+    return {before, repo.head(), newest(repo)};
 }
 } // namespace
 
@@ -138,7 +158,7 @@ private slots:
         QTest::newRow("staged file") << "stage"
                                      << "uncommitted changes";
         QTest::newRow("untracked file in the way") << "untracked"
-                                                   << "Untracked working tree file";
+                                                   << "would overwrite file1.txt";
         QTest::newRow("merge in progress") << "merge"
                                            << "a merge";
     }
@@ -168,8 +188,8 @@ private slots:
         const QString headBefore = repo.head();
         const qsizetype entriesBefore = RewriteJournal::entries(repo.runner()).size();
 
-        QVERIFY2(restoreError(repo, rewrite.entry).contains(reason),
-                 qPrintable(restoreError(repo, rewrite.entry)));
+        const QString error = restoreError(repo, newest(repo));
+        QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(repo.head(), headBefore);
         if (setup == QLatin1String("untracked"))
             QCOMPARE(repo.read(QStringLiteral("file1.txt")), QByteArray("mine, not committed\n"));
@@ -204,6 +224,215 @@ private slots:
         QCOMPARE(repo.head(), rewrite.after);
     }
 
+    void restoreFromAStaleViewLeavesNewerCommits_data() {
+        QTest::addColumn<bool>("checkedOut");
+        QTest::newRow("branch checked out here") << true;
+        QTest::newRow("branch not checked out") << false;
+    }
+
+    // The entry was read before a commit was made in a terminal: the restore must not take the
+    // branch back past that commit, nor claim to have restored anything.
+    void restoreFromAStaleViewLeavesNewerCommits() {
+        QFETCH(bool, checkedOut);
+        GitRepoFixture repo;
+        const Rewritten rewrite = applySwap(repo);
+        QString newer;
+        if (checkedOut) {
+            newer =
+                repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+        } else {
+            repo.git({QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("-c"),
+                      QStringLiteral("other")});
+            newer = commitOn(repo, QStringLiteral("main"), QStringLiteral("later.txt"));
+        }
+        const qsizetype entriesBefore = RewriteJournal::entries(repo.runner()).size();
+
+        const QString error = restoreError(repo, rewrite.entry);
+        QVERIFY2(error.contains(QStringLiteral("main has moved on")), qPrintable(error));
+        QCOMPARE(branchTip(repo, QStringLiteral("main")), newer);
+        QCOMPARE(RewriteJournal::entries(repo.runner()).size(), entriesBefore);
+        if (checkedOut)
+            QCOMPARE(repo.read(QStringLiteral("later.txt")), QByteArray("later\n"));
+    }
+
+    void restoreKeepsAnIgnoredFileInTheWay_data() {
+        QTest::addColumn<QString>("tracked");
+        QTest::addColumn<QString>("mine");
+        QTest::newRow("the same file") << "notes.log"
+                                       << "notes.log";
+        QTest::newRow("a file where the backup has a folder") << "cache.log/index"
+                                                              << "cache.log";
+    }
+
+    // The backup tracks a file the rewrite removed (force-added, though ignored); the user has
+    // made their own since. git's two-tree read would overwrite it without a word.
+    void restoreKeepsAnIgnoredFileInTheWay() {
+        QFETCH(QString, tracked);
+        QFETCH(QString, mine);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral(".gitignore"), "*.log\n", QStringLiteral("Ignore logs"));
+        repo.write(tracked, "the backup's\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("-f"), tracked});
+        const QString before = repo.commit(QStringLiteral("Keep a log"));
+        repo.git({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--cached"), tracked});
+        QDir(repo.path()).remove(tracked);
+        if (tracked.contains(QLatin1Char('/')))
+            QDir(repo.path()).rmdir(QFileInfo(tracked).path());
+        const QString after = repo.commit(QStringLiteral("Drop the log"));
+        const QString backup = RewriteJournal::createBackup(
+            repo.runner(), before, RewriteJournal::backupNote("main", "dropped 1"));
+        RewriteJournal::recordAfter(repo.runner(), backup, after);
+        repo.write(mine, "mine\n");
+
+        const QString error = restoreError(repo, newest(repo));
+        QVERIFY2(error.contains(QStringLiteral("overwrite ") + mine), qPrintable(error));
+        QCOMPARE(repo.read(mine), QByteArray("mine\n"));
+        QCOMPARE(repo.head(), after);
+        QCOMPARE(RewriteJournal::entries(repo.runner()).size(), 1);
+    }
+
+    void restoreRefusesABranchBusyInAnotherWorktree_data() {
+        QTest::addColumn<bool>("rebasing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("checked out there") << false << "checked out in another worktree";
+        QTest::newRow("being rebased there") << true << "being rebased in the worktree";
+    }
+
+    // git's own branch -f refuses both; moving the branch under that worktree would spoil its
+    // files or its rebase.
+    void restoreRefusesABranchBusyInAnotherWorktree() {
+        QFETCH(bool, rebasing);
+        QFETCH(QString, reason);
+        GitRepoFixture repo;
+        const Rewritten rewrite = applySwap(repo);
+        repo.git({QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("-c"),
+                  QStringLiteral("other")});
+        QTemporaryDir folder;
+        const QString worktree = folder.filePath(QStringLiteral("wt"));
+        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), worktree,
+                  QStringLiteral("main")});
+        if (rebasing)
+            repo.git({QStringLiteral("-C"), worktree, QStringLiteral("rebase"),
+                      QStringLiteral("-i"), QStringLiteral("HEAD~1")},
+                     {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("sed -i 1ibreak")}});
+
+        const QString error = restoreError(repo, newest(repo));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(branchTip(repo, QStringLiteral("main")), rewrite.after);
+        QCOMPARE(RewriteJournal::entries(repo.runner()).size(), 1);
+        if (rebasing)
+            repo.git({QStringLiteral("-C"), worktree, QStringLiteral("rebase"),
+                      QStringLiteral("--abort")});
+    }
+
+    // With rebase.updateRefs the rewrite moves other branches too: the entry names them, and
+    // Undo puts every one back in one go, or none when one of them has moved on.
+    void undoPutsBackTheBranchesMovedAlong() {
+        GitRepoFixture repo;
+        repo.git({QStringLiteral("config"), QStringLiteral("rebase.updateRefs"),
+                  QStringLiteral("true")});
+        const QStringList commits = repo.commitSeries(3);
+        // topic is on the commit the swap rewrites; kept sits on the one it keeps.
+        repo.commitFile(QStringLiteral("file4.txt"), "4\n", QStringLiteral("Commit 4"));
+        repo.git({QStringLiteral("branch"), QStringLiteral("topic"), commits[2]});
+        repo.git({QStringLiteral("branch"), QStringLiteral("kept"), commits[1]});
+        const RebaseEngine engine(repo.runner());
+        LoadedPlan loaded = engine.loadPlan(12, std::nullopt);
+        const QString before = repo.head();
+        loaded.plan.swapItemsAt(1, 2);
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin(), QStringLiteral("swap"));
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
+        RewriteJournal::recordAfter(repo.runner(), run.outcome.backupRef, repo.head(),
+                                    run.outcome.movingRefs);
+        const QString after = repo.head();
+        const QString topicAfter = branchTip(repo, QStringLiteral("topic"));
+        QVERIFY(topicAfter != commits[2]);
+        const JournalEntry entry = newest(repo);
+        QCOMPARE(entry.movedRefs,
+                 (QList<MovedRef>{{QStringLiteral("refs/heads/topic"), commits[2], topicAfter}}));
+
+        RewriteJournal::restore(repo.runner(), entry);
+        QCOMPARE(repo.head(), before);
+        QCOMPARE(branchTip(repo, QStringLiteral("topic")), commits[2]);
+        QCOMPARE(branchTip(repo, QStringLiteral("kept")), commits[1]);
+
+        // Undoing the undo takes both forward again.
+        const std::optional<JournalEntry> undoRestore =
+            RewriteJournal::undoableEntry(repo.runner(), QStringLiteral("main"));
+        QVERIFY(undoRestore);
+        RewriteJournal::restore(repo.runner(), *undoRestore);
+        QCOMPARE(repo.head(), after);
+        QCOMPARE(branchTip(repo, QStringLiteral("topic")), topicAfter);
+
+        // Work on topic since: the undo is refused and names it, and main stays too.
+        const QString topicWork = commitOn(repo, QStringLiteral("topic"), QStringLiteral("t.txt"));
+        const qsizetype entriesBefore = RewriteJournal::entries(repo.runner()).size();
+        const std::optional<JournalEntry> undo =
+            RewriteJournal::undoableEntry(repo.runner(), QStringLiteral("main"));
+        QVERIFY(undo);
+        const QString error = restoreError(repo, *undo);
+        QVERIFY2(error.contains(QStringLiteral("topic has moved on")), qPrintable(error));
+        QCOMPARE(repo.head(), after);
+        QCOMPARE(branchTip(repo, QStringLiteral("topic")), topicWork);
+        QCOMPARE(RewriteJournal::entries(repo.runner()).size(), entriesBefore);
+    }
+
+    // Reflogs expire with gc; the journal's facts must not. The records are written whatever
+    // the user's identity and signing settings say.
+    void theJournalOutlivesGc() {
+        GitRepoFixture repo;
+        const Rewritten rewrite = applySwap(repo);
+        repo.git({QStringLiteral("config"), QStringLiteral("user.name"), QString()});
+        repo.git(
+            {QStringLiteral("config"), QStringLiteral("commit.gpgSign"), QStringLiteral("true")});
+        repo.git(
+            {QStringLiteral("config"), QStringLiteral("gpg.program"), QStringLiteral("false")});
+        const QString saved = RewriteJournal::restore(repo.runner(), rewrite.entry);
+        repo.git({QStringLiteral("reflog"), QStringLiteral("expire"),
+                  QStringLiteral("--expire=now"), QStringLiteral("--expire-unreachable=now"),
+                  QStringLiteral("--all")});
+        repo.git({QStringLiteral("gc"), QStringLiteral("-q"), QStringLiteral("--prune=now")});
+
+        const QList<JournalEntry> entries = RewriteJournal::entries(repo.runner());
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].backupRef, saved);
+        QCOMPARE(entries[0].branch, QStringLiteral("main"));
+        QVERIFY(entries[0].summary.startsWith(QLatin1String("restored ")));
+        QCOMPARE(entries[0].afterCommit, rewrite.before);
+        QCOMPARE(entries[1].branch, QStringLiteral("main"));
+        QCOMPARE(entries[1].summary, QStringLiteral("reordered 1"));
+        QCOMPARE(entries[1].afterCommit, rewrite.after);
+        RewriteJournal::restore(repo.runner(), entries[0]);
+        QCOMPARE(repo.head(), rewrite.after);
+    }
+
+    // Entries from before records existed keep their facts; a backup naming a missing object
+    // is listed as broken without hiding the others, and refuses to restore.
+    void olderAndBrokenEntriesStayReadable() {
+        GitRepoFixture repo;
+        const QStringList hashes = repo.commitSeries(2);
+        addBackup(repo, QStringLiteral("20250101-000000"), QStringLiteral("main"), hashes[0]);
+        repo.git({QStringLiteral("update-ref"),
+                  QStringLiteral("refs/tavrick-journal/20250101-000000"), hashes[1]});
+        repo.write(QStringLiteral(".git/refs/tavrick-backup/20250102-000000"),
+                   "0123456789012345678901234567890123456789\n");
+
+        const QList<JournalEntry> entries = RewriteJournal::entries(repo.runner());
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(entries[0].backupRef.endsWith(QLatin1String("20250102-000000")));
+        QVERIFY(!entries[0].problem.isEmpty());
+        QCOMPARE(restoreError(repo, entries[0]), entries[0].problem);
+        QCOMPARE(entries[1].branch, QStringLiteral("main"));
+        QCOMPARE(entries[1].summary, QStringLiteral("dropped 1"));
+        QCOMPARE(entries[1].afterCommit, hashes[1]);
+        QVERIFY(entries[1].problem.isEmpty());
+        QCOMPARE(RewriteJournal::undoableEntry(repo.runner(), QStringLiteral("main")),
+                 std::optional<JournalEntry>(entries[1]));
+
+        RewriteJournal::remove(repo.runner(), entries[0]);
+        QCOMPARE(RewriteJournal::entries(repo.runner()).size(), 1);
+    }
+
     void pruneKeepsRecentAndTheNewestOfEachBranch() {
         GitRepoFixture repo;
         const QStringList hashes = repo.commitSeries(2);
@@ -211,6 +440,11 @@ private slots:
         addBackup(repo, QStringLiteral("20250301-000000"), QStringLiteral("main"), hashes[0]);
         addBackup(repo, QStringLiteral("20261201-000000"), QStringLiteral("main"), hashes[1]);
         addBackup(repo, QStringLiteral("20250101-000000-2"), QStringLiteral("topic"), hashes[0]);
+        // Without a note (its reflog expired): it may be some branch's only way back.
+        for (const QString& stamp :
+             {QStringLiteral("20240101-000000"), QStringLiteral("20240102-000000")})
+            repo.git({QStringLiteral("update-ref"),
+                      QLatin1String(RewriteJournal::backupNamespace) + stamp, hashes[0]});
         RewriteJournal::recordAfter(
             repo.runner(), QStringLiteral("refs/tavrick-backup/20250101-000000"), hashes[1]);
         const QDateTime now(QDate(2026, 12, 15), QTime(12, 0), QTimeZone::utc());
@@ -220,7 +454,8 @@ private slots:
         QStringList left;
         for (const JournalEntry& entry : RewriteJournal::entries(repo.runner()))
             left << entry.backupRef.section(QLatin1Char('/'), -1) + QLatin1Char(' ') + entry.branch;
-        QCOMPARE(left, (QStringList{"20261201-000000 main", "20250101-000000-2 topic"}));
+        QCOMPARE(left, (QStringList{"20261201-000000 main", "20250101-000000-2 topic",
+                                    "20240102-000000 ", "20240101-000000 "}));
         // The companion ref went with its backup.
         QVERIFY(refValue(repo, QStringLiteral("refs/tavrick-journal/20250101-000000")).isEmpty());
     }

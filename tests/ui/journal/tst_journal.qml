@@ -112,6 +112,29 @@ Item {
             tryVerify(() => !sheet.visible)
         }
 
+        // A backup naming a missing object is a readable row of its own that cannot be
+        // restored; the entry beside it stays whole.
+        function test_brokenEntryIsReadable() {
+            const run = rewritten()
+            fixtures.writeFile(run.path, ".git/refs/tavrick-backup/20200101-000000",
+                               "0123456789012345678901234567890123456789\n")
+            const sheet = createTemporaryObject(journalComponent, root, { session: run.session })
+            sheet.open()
+            tryVerify(() => sheet.opened)
+            const list = findNamed(sheet.contentItem, "journalList")
+            tryVerify(() => list.count === 2 && !run.session.journal.isBusy, 30000)
+            tryVerify(() => list.itemAtIndex(1) !== null)
+            const broken = list.itemAtIndex(1)
+            const problem = findNamed(broken, "entryProblem")
+            verify(problem.visible)
+            verify(problem.text.includes("not in the repository"))
+            verify(!findNamed(broken, "restoreButton").enabled)
+            const whole = list.itemAtIndex(0)
+            verify(!findNamed(whole, "entryProblem").visible)
+            verify(findNamed(whole, "restoreButton").enabled)
+            compare(whole.summary, "reordered 1")
+        }
+
         // The status bar's Cancel stops a rebase that would run for ten minutes (a smudge
         // filter sleeps at a checkout while .git/slow holds something) and puts the branch back.
         function test_cancelFromTheStatusBar() {
