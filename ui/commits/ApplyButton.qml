@@ -22,10 +22,11 @@ Button {
     text: applying ? "Applying…" : "Apply Rebase"
     icon.source: applying ? "" : "qrc:/qt/qml/Tavrick/Ui/icons/"
                                  + (hasChanges ? "checkmark.seal.fill" : "checkmark.seal") + ".svg"
-    // The icon takes the text's colour; disabled, both take the palette's disabled one.
+    // Disabled, text and icon take the palette's disabled colour.
     readonly property color tone: hasChanges ? Theme.accentText : Theme.secondary
     palette.active.buttonText: tone
     palette.inactive.buttonText: tone
+    icon.color: palette.buttonText
     hoverEnabled: true
     ToolTip.visible: hovered
     ToolTip.delay: 600
