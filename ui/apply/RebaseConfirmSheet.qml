@@ -46,7 +46,7 @@ SheetPopup {
                 Layout.topMargin: 2
                 symbol: "scissors"
                 size: 22
-                color: Theme.accent
+                color: Theme.accentText
             }
             ColumnLayout {
                 spacing: 2
@@ -216,7 +216,7 @@ SheetPopup {
                             elide: Text.ElideRight
                             font.pixelSize: Theme.calloutSize
                             font.strikeout: row.verb === "drop"
-                            color: row.subjectTone === ConfirmPreviewModel.Reworded ? Theme.verbColor("reword")
+                            color: row.subjectTone === ConfirmPreviewModel.Reworded ? Theme.verbText("reword")
                                  : row.subjectTone === ConfirmPreviewModel.Dropped ? Theme.tertiary
                                  : Theme.primary
                         }
@@ -236,7 +236,7 @@ SheetPopup {
                 Layout.topMargin: 1
                 symbol: "lifepreserver"
                 size: 14
-                color: Theme.accent
+                color: Theme.accentText
             }
             Label {
                 Layout.fillWidth: true

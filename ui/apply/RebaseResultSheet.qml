@@ -173,7 +173,7 @@ SheetPopup {
                     background: Rectangle {
                         radius: 3
                         color: "transparent"
-                        border.color: Theme.accent
+                        border.color: Theme.accentText
                         border.width: detailsToggle.visualFocus ? 1 : 0
                     }
                 }

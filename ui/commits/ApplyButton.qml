@@ -12,20 +12,26 @@ Button {
     readonly property bool applying: hasActiveSession && session.isApplying
     // The plan is about to be replaced by the history on its way.
     readonly property bool loading: hasActiveSession && session.isLoading
+    readonly property bool ready: hasChanges && !applying && !loading
+    // A sheet over the window has the user's attention.
+    property bool blocked: false
     signal confirmRequested()
 
     objectName: "applyButton"
-    enabled: hasChanges && !applying && !loading
+    enabled: ready && !blocked
     text: applying ? "Applying…" : "Apply Rebase"
     icon.source: applying ? "" : "qrc:/qt/qml/Tavrick/Ui/icons/"
                                  + (hasChanges ? "checkmark.seal.fill" : "checkmark.seal") + ".svg"
-    icon.color: hasChanges ? Theme.accent : Theme.secondary
-    palette.buttonText: hasChanges ? Theme.accent : Theme.secondary
+    // Disabled, text and icon take the palette's disabled colour.
+    readonly property color tone: hasChanges ? Theme.accentText : Theme.secondary
+    palette.active.buttonText: tone
+    palette.inactive.buttonText: tone
+    icon.color: palette.buttonText
     hoverEnabled: true
     ToolTip.visible: hovered
     ToolTip.delay: 600
     ToolTip.text: helpText
-    readonly property string helpText: enabled ? "Apply rebase (Ctrl+Return)"
+    readonly property string helpText: ready ? "Apply rebase (Ctrl+Return)"
                                                : hasActiveSession ? "Reorder a commit or change a verb to enable"
                                                                   : "Open a repo first"
 

@@ -152,6 +152,7 @@ ColumnLayout {
         Layout.fillWidth: true
         session: root.session
         matchCount: filter.active ? filter.count : -1
+        onMenuClosed: root.reclaimFocus()
     }
     Rectangle {
         Layout.fillWidth: true

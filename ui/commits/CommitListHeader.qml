@@ -14,6 +14,7 @@ Item {
     readonly property string customBase: session ? session.customBase : ""
     // How many rows a filter lets through; -1 without one.
     property int matchCount: -1
+    signal menuClosed()
 
     implicitHeight: row.implicitHeight + 16
 
@@ -104,6 +105,7 @@ Item {
             FittedMenu {
                 id: depthMenu
                 objectName: "depthMenu"
+                onClosed: root.menuClosed()
 
                 CommitMenuItem {
                     visible: root.customBase !== ""

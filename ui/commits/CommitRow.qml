@@ -41,8 +41,8 @@ Item {
     signal dropped(int fromRow)
     signal conflictMarkClicked()
 
-    readonly property color secondaryText: selected ? Qt.alpha("white", 0.75) : Theme.secondary
-    readonly property color tertiaryText: selected ? Qt.alpha("white", 0.55) : Theme.tertiary
+    readonly property color secondaryText: selected ? Qt.alpha(Theme.textOnAccent, 0.9) : Theme.secondary
+    readonly property color tertiaryText: selected ? Qt.alpha(Theme.textOnAccent, 0.85) : Theme.tertiary
 
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitWidth: content.implicitWidth
@@ -166,7 +166,7 @@ Item {
                     font.pixelSize: Theme.caption2Size
                     font.family: Theme.monoFamily
                     font.bold: true
-                    color: root.selected ? "white" : Theme.secondary
+                    color: root.selected ? Theme.textOnAccent : Theme.secondary
                     ToolTip.visible: text !== "" && absorbedHover.hovered
                     ToolTip.delay: 600
                     ToolTip.text: CommitListLogic.absorbedToolTip(root.absorbedCount)
@@ -204,7 +204,7 @@ Item {
                                 font.pixelSize: 15
                                 font.bold: true
                                 font.family: Theme.monoFamily
-                                color: "white"
+                                color: Theme.textOnChip
                             }
                             Label {
                                 objectName: "verbText"
@@ -212,7 +212,7 @@ Item {
                                 text: root.verb
                                 font.pixelSize: Theme.captionSize
                                 font.family: Theme.monoFamily
-                                color: "white"
+                                color: Theme.textOnChip
                             }
                             Label {
                                 Layout.alignment: Qt.AlignBaseline
@@ -221,7 +221,7 @@ Item {
                                                                      root.bucketCount)
                                 font.pixelSize: Theme.caption2Size
                                 font.family: Theme.monoFamily
-                                color: "white"
+                                color: Theme.textOnChip
                                 opacity: 0.85
                             }
                         }
@@ -266,9 +266,9 @@ Item {
                     color: {
                         switch (CommitListLogic.subjectTone(root.verb, root.newMessage, root.selected)) {
                         case CommitListLogic.Dimmed: return root.secondaryText
-                        case CommitListLogic.OnSelection: return "white"
-                        case CommitListLogic.Reworded: return Theme.verbColor("reword")
-                        default: return root.selected ? "white" : Theme.primary
+                        case CommitListLogic.OnSelection: return Theme.textOnAccent
+                        case CommitListLogic.Reworded: return Theme.verbText("reword")
+                        default: return root.selected ? Theme.textOnAccent : Theme.primary
                         }
                     }
                 }
@@ -356,14 +356,14 @@ Item {
                                         Icon {
                                             symbol: "arrow.turn.down.right"
                                             size: 9
-                                            color: "white"
+                                            color: Theme.textOnChip
                                         }
                                         Label {
                                             text: bucket.index + 1
                                             font.pixelSize: Theme.caption2Size
                                             font.family: Theme.monoFamily
                                             font.bold: true
-                                            color: "white"
+                                            color: Theme.textOnChip
                                         }
                                     }
                                 }

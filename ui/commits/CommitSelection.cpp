@@ -47,6 +47,11 @@ void CommitSelection::connectAll() {
     };
     watch(m_rows);
     watch(m_session ? m_session->planModel() : nullptr);
+    // The list may hand the filter its plan after this selection was given its rows.
+    if (m_rows) {
+        m_connections.append(
+            connect(m_rows, &PlanFilterModel::planChanged, this, &CommitSelection::prune));
+    }
     m_ids.clear();
     m_anchor.clear();
     followCurrent();

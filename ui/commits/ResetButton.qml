@@ -7,16 +7,20 @@ Button {
     id: root
     property RebaseSession session
     readonly property bool hasActiveSession: session !== null
+    readonly property bool ready: hasActiveSession && session.hasChanges && !session.isApplying
+    // A sheet over the window has the user's attention.
+    property bool blocked: false
+    readonly property bool asking: confirmDialog.visible
 
     objectName: "resetButton"
-    enabled: hasActiveSession && session.hasChanges && !session.isApplying
+    enabled: ready && !blocked
     text: "Reset"
     icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/arrow.uturn.backward.svg"
     hoverEnabled: true
     ToolTip.visible: hovered
     ToolTip.delay: 600
     ToolTip.text: helpText
-    readonly property string helpText: enabled ? "Discard pending plan edits"
+    readonly property string helpText: ready ? "Discard pending plan edits"
                                                : hasActiveSession ? "Nothing to reset" : "Open a repo first"
     onClicked: confirmDialog.open()
 

@@ -43,7 +43,7 @@ Rectangle {
             radius: 5
             color: toggle.on ? Qt.alpha(Theme.primary, 0.1) : "transparent"
             border.width: toggle.visualFocus ? 1 : 0
-            border.color: Theme.accent
+            border.color: Theme.accentText
         }
         contentItem: Item {
             Icon {

@@ -80,7 +80,7 @@ SheetPopup {
                 implicitHeight: entryRow.implicitHeight + 14
                 radius: 6
                 color: ListView.isCurrentItem ? SheetStyle.refBox : "transparent"
-                border.color: Theme.accent
+                border.color: Theme.accentText
                 border.width: ListView.isCurrentItem && list.activeFocus ? 1 : 0
 
                 MouseArea {

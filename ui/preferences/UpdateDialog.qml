@@ -41,7 +41,7 @@ Dialog {
                 symbol: root.checkState === Updater.UpToDate ? "checkmark.seal"
                       : root.checkState === Updater.UpdateAvailable ? "arrow.down.circle"
                       : root.checkState === Updater.Failed ? "exclamationmark.triangle" : ""
-                color: root.checkState === Updater.Failed ? Theme.secondary : Theme.accent
+                color: root.checkState === Updater.Failed ? Theme.secondary : Theme.accentText
             }
             Label {
                 objectName: "headline"
@@ -102,7 +102,7 @@ Dialog {
             elide: Text.ElideMiddle
             font.pixelSize: Theme.captionSize
             font.underline: true
-            color: Theme.accent
+            color: Theme.accentText
             text: root.updater.releaseUrl
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             TapHandler { onTapped: root.accept() }

@@ -41,7 +41,7 @@ SheetPopup {
                 Layout.topMargin: 2
                 symbol: "pencil"
                 size: 20
-                color: Theme.verbColor("reword")
+                color: Theme.verbText("reword")
             }
             ColumnLayout {
                 spacing: 2

@@ -1,5 +1,6 @@
 // Renders the main window and its sheets offscreen over demo repositories, for the README
-// and for reviewing the views: `tavrick-screenshots <output folder>`.
+// and for reviewing the views: `tavrick-screenshots <output folder>`. Every view is shot in
+// Light (NAME.png) and in Dark (NAME-dark.png).
 #include "Appearance.h"
 #include "DemoRepository.h"
 #include "GitRunner.h"
@@ -92,6 +93,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Tavrick"));
     QGuiApplication::setApplicationName(QStringLiteral("Tavrick"));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    Preferences::shared().setAppearance(Preferences::LightAppearance);
     Appearance::follow(Preferences::shared());
     const QString output = app.arguments().value(1, QStringLiteral("docs/screenshots"));
     QDir().mkpath(output);
@@ -127,15 +129,21 @@ int main(int argc, char* argv[]) {
         if (!idle)
             ++failures;
     };
-    const auto shootWindow = [&](QQuickWindow* shown, const QString& name) {
+    const auto grab = [&](QQuickWindow* shown, const QString& file) {
         settle();
         QTest::qWait(900); // let hunk counts, layouts, transitions and popups settle
         const QImage image = shown->grabWindow();
-        const QString file = output + QLatin1Char('/') + name + QStringLiteral(".png");
         if (image.isNull() || !image.save(file))
             ++failures;
         else
             qInfo("wrote %s", qPrintable(file));
+    };
+    const auto shootWindow = [&](QQuickWindow* shown, const QString& name) {
+        const QString base = output + QLatin1Char('/') + name;
+        grab(shown, base + QStringLiteral(".png"));
+        Preferences::shared().setAppearance(Preferences::DarkAppearance);
+        grab(shown, base + QStringLiteral("-dark.png"));
+        Preferences::shared().setAppearance(Preferences::LightAppearance);
     };
     const auto shoot = [&](const QString& name) { shootWindow(window, name); };
 
@@ -161,9 +169,6 @@ int main(int argc, char* argv[]) {
     viewSettings->setWordWrap(true);
     shoot(QStringLiteral("word-wrap"));
     viewSettings->setWordWrap(false);
-    Preferences::shared().setAppearance(Preferences::DarkAppearance);
-    shoot(QStringLiteral("dark"));
-    Preferences::shared().setAppearance(Preferences::SystemAppearance);
 
     // The commit list's filter, then its keys.
     QObject* filterField = window->findChild<QObject*>(QStringLiteral("filterField"));
@@ -300,14 +305,10 @@ int main(int argc, char* argv[]) {
     stopped.stop()->markResolved(QStringLiteral("src/legacy.js"), QStringLiteral("delete"));
     shoot(QStringLiteral("conflict-resolved"));
 
-    // Preferences ▸ General, in both appearances.
     auto* preferences = window->findChild<QQuickWindow*>(QStringLiteral("preferencesWindow"));
     preferences->show();
     shootWindow(preferences, QStringLiteral("preferences-general"));
-    Preferences::shared().setAppearance(Preferences::DarkAppearance);
-    shootWindow(preferences, QStringLiteral("preferences-general-dark"));
     preferences->close();
-    Preferences::shared().setAppearance(Preferences::SystemAppearance);
 
     // git's sequence editor over the shop's todo list, with a few rows changed.
     const QString todo = temp.path() + QStringLiteral("/git-rebase-todo");
@@ -333,8 +334,5 @@ int main(int argc, char* argv[]) {
         return 1;
     auto* editorWindow = qobject_cast<QQuickWindow*>(editorEngine.rootObjects().first());
     shootWindow(editorWindow, QStringLiteral("sequence-editor"));
-    Preferences::shared().setAppearance(Preferences::DarkAppearance);
-    shootWindow(editorWindow, QStringLiteral("sequence-editor-dark"));
-    Preferences::shared().setAppearance(Preferences::SystemAppearance);
     return failures == 0 ? 0 : 1;
 }

@@ -12,12 +12,16 @@ Item {
     required property Workspace workspace
     property bool showConfirm: false
     property bool showOutcome: false
+    // A sheet or dialog of this view, or of the repository shown, is up.
+    readonly property bool sheetOpen: confirmSheet.visible || resultSheet.visible || closeDialog.visible
+                                      || repositoryLoader.item?.sheetOpen === true
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
         TabStrip {
+            id: tabStrip
             Layout.fillWidth: true
             visible: root.workspace.sessions.count >= 2
             workspace: root.workspace
@@ -37,6 +41,17 @@ Item {
                 sourceComponent = session ? repositoryComponent : emptyComponent
             }
         }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.NextChild, "Ctrl+PgDown"]
+        enabled: root.workspace.sessions.count >= 2
+        onActivated: tabStrip.step(1)
+    }
+    Shortcut {
+        sequences: [StandardKey.PreviousChild, "Ctrl+PgUp"]
+        enabled: root.workspace.sessions.count >= 2
+        onActivated: tabStrip.step(-1)
     }
 
     Component {

@@ -48,6 +48,7 @@ Popup {
                     required property int index
                     Layout.row: index
                     Layout.column: 0
+                    objectName: "keyLabel"
                     text: modelData.keys
                     font.family: Theme.monoFamily
                     font.pixelSize: Theme.calloutSize
@@ -61,6 +62,7 @@ Popup {
                     required property int index
                     Layout.row: index
                     Layout.column: 1
+                    objectName: "keyAction"
                     text: modelData.action
                     font.pixelSize: Theme.calloutSize
                     color: Theme.secondary

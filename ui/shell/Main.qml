@@ -8,6 +8,11 @@ ApplicationWindow {
 
     required property Workspace workspace
     readonly property RebaseSession activeSession: workspace.activeSession
+    // While a sheet or dialog is up the toolbar's buttons wait, and look it.
+    readonly property bool sheetOpen: contentView.sheetOpen || journalSheet.visible
+                                      || openRepoSheet.visible || quitDialog.visible
+                                      || aboutDialog.visible || updateDialog.visible
+                                      || resetButton.asking
 
     width: 1180
     height: 760
@@ -185,10 +190,13 @@ ApplicationWindow {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             ResetButton {
+                id: resetButton
                 session: window.activeSession
+                blocked: window.sheetOpen
             }
             ApplyButton {
                 session: window.activeSession
+                blocked: window.sheetOpen
                 onConfirmRequested: contentView.showConfirm = true
             }
         }

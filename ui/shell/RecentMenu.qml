@@ -23,7 +23,12 @@ Menu {
             objectName: "recentItem"
             text: name + "  —  " + path
             enabled: exists
-            onTriggered: root.openRequested(path)
+            // An item added from outside the menu does not close it by itself; the whole
+            // chain (File ▸ Open Recent) goes before the repository opens.
+            onTriggered: {
+                root.dismiss()
+                root.openRequested(path)
+            }
         }
         onObjectAdded: (index, object) => root.insertItem(index, object)
         onObjectRemoved: (index, object) => root.removeItem(object)

@@ -8,6 +8,8 @@ import Tavrick.Ui
 Item {
     id: root
     required property RebaseSession session
+    // One of the session's sheets is up.
+    readonly property bool sheetOpen: sheets.item !== null && sheets.item.anyOpen
     signal openRepoRequested()
 
     ColumnLayout {
@@ -46,15 +48,20 @@ Item {
     // The sheets the session raises: each shows itself while the session asks for it. Built a
     // slice per frame once the rest of the view is up, so a new tab does not wait for them.
     Loader {
+        id: sheets
         asynchronous: true
         sourceComponent: Item {
+            readonly property bool anyOpen: split.visible || reword.visible || conflict.visible
             SplitCommitSheet {
+                id: split
                 session: root.session
             }
             RewordSheet {
+                id: reword
                 session: root.session
             }
             ConflictSheet {
+                id: conflict
                 session: root.session
             }
         }

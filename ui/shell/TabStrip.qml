@@ -4,15 +4,42 @@ import QtQuick.Layouts
 import Tavrick.App
 import Tavrick.Ui
 
-// The open repositories as tabs, and a button to open another.
+// The open repositories as tabs, and a button to open another. The row scrolls sideways with
+// the wheel and always shows the active tab whole.
 Rectangle {
     id: root
     property Workspace workspace
     readonly property int barHeight: 42
     readonly property int tabVerticalInset: 7
+    readonly property int padding: 8
 
     implicitHeight: barHeight
     color: Theme.windowBackground
+
+    // Activates the tab `delta` places along, round the ends.
+    function step(delta) {
+        const count = tabs.count
+        let current = -1
+        for (let i = 0; i < count; ++i) {
+            if (tabs.itemAt(i) && tabs.itemAt(i).active)
+                current = i
+        }
+        if (count < 2 || current < 0)
+            return
+        const next = tabs.itemAt((current + delta + count) % count)
+        root.workspace.activeSessionID = next.tabSession.id
+    }
+    function revealActive() {
+        for (let i = 0; i < tabs.count; ++i) {
+            const tab = tabs.itemAt(i)
+            if (tab && tab.active)
+                scroller.reveal(tab)
+        }
+    }
+    Connections {
+        target: root.workspace
+        function onActiveSessionIDChanged() { Qt.callLater(root.revealActive) }
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -20,20 +47,46 @@ Rectangle {
 
         Flickable {
             id: scroller
+            objectName: "tabScroller"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: tabRow.width + 16
+            contentWidth: tabRow.width + 2 * root.padding
             contentHeight: height
             clip: true
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
+            onWidthChanged: Qt.callLater(root.revealActive)
+            onContentWidthChanged: Qt.callLater(root.revealActive)
+
+            function scrollTo(x) {
+                contentX = Math.max(0, Math.min(x, contentWidth - width))
+            }
+            function reveal(tab) {
+                const left = tab.x
+                const right = tab.x + tab.width + 2 * root.padding
+                if (left < contentX)
+                    scrollTo(left)
+                else if (right > contentX + width)
+                    scrollTo(right - width)
+            }
+
+            // A mouse wheel turns up and down: either way moves the row sideways.
+            WheelHandler {
+                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                onWheel: event => {
+                    const delta = Math.abs(event.angleDelta.x) > Math.abs(event.angleDelta.y)
+                                ? event.angleDelta.x : event.angleDelta.y
+                    scroller.scrollTo(scroller.contentX - delta / 2)
+                }
+            }
 
             Row {
                 id: tabRow
-                x: 8
+                x: root.padding
                 height: scroller.height
                 spacing: 4
                 Repeater {
+                    id: tabs
                     model: root.workspace ? root.workspace.sessions : null
                     delegate: TabButtonView {
                         required property RebaseSession session

@@ -23,6 +23,19 @@ void TavrickApp::open(const QStringList& repositories) {
         m_workspace.openRepo(path);
 }
 
+void TavrickApp::openAndRaise(const QStringList& repositories) {
+    open(repositories);
+    QWindow* shown = window();
+    if (!shown)
+        return;
+    if (shown->windowStates() & Qt::WindowMinimized)
+        shown->showNormal();
+    else
+        shown->show();
+    shown->raise();
+    shown->requestActivate();
+}
+
 QWindow* TavrickApp::window() const {
     const QList<QObject*> roots = m_engine.rootObjects();
     return roots.isEmpty() ? nullptr : qobject_cast<QWindow*>(roots.first());

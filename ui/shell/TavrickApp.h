@@ -17,6 +17,8 @@ public:
     bool start();
     // Opens these repositories as tabs after the remembered ones; the last becomes active.
     void open(const QStringList& repositories);
+    // A later launch's repositories: opened, and the window brought to the front.
+    void openAndRaise(const QStringList& repositories);
     QWindow* window() const;
 
 private:

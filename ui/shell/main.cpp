@@ -1,11 +1,14 @@
 #include "Appearance.h"
 #include "BuildInfo.h"
 #include "CommandLine.h"
+#include "SingleInstance.h"
 #include "TavrickApp.h"
 #include "TodoEditorApp.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>
+
+#include <cstdio>
 
 #ifdef TAVRICK_TEST_KEYS
 #include "TestKeys.h"
@@ -32,6 +35,18 @@ int main(int argc, char* argv[]) {
         QCoreApplication terminal(argc, argv);
         name(terminal);
         command = CommandLine::read(terminal);
+        // A window already running takes the repositories; this launch needs no display.
+        if (command.action == CommandLine::Action::OpenWindow) {
+            switch (SingleInstance::handOff(command.repositories)) {
+            case SingleInstance::HandOff::Delivered:
+                return 0;
+            case SingleInstance::HandOff::Unanswered:
+                std::fputs("tavrick: the running Tavrick did not answer\n", stderr);
+                return 1;
+            case SingleInstance::HandOff::NoneRunning:
+                break;
+            }
+        }
     }
     if (command.action == CommandLine::Action::Exit)
         return command.exitCode;
@@ -52,7 +67,13 @@ int main(int argc, char* argv[]) {
         return editor.exitCode();
     }
 
+    // Listening before the window loads, so a launch during start-up finds this one.
+    InstanceServer instance;
+    if (!instance.listen())
+        qWarning("tavrick: later launches will open windows of their own");
     TavrickApp tavrick;
+    QObject::connect(&instance, &InstanceServer::openRequested, &tavrick,
+                     &TavrickApp::openAndRaise);
     if (!tavrick.start())
         return 1;
     tavrick.open(command.repositories);

@@ -138,7 +138,7 @@ SheetPopup {
                 Layout.topMargin: 2
                 symbol: "scissors"
                 size: 20
-                color: Theme.accent
+                color: Theme.accentText
             }
         }
 
@@ -347,7 +347,7 @@ SheetPopup {
                                         implicitHeight: hunkHeadLine.implicitHeight + 8
                                         color: hunkRow.focused ? Qt.alpha(Theme.accent, 0.18) : Qt.alpha(Theme.hunkLine, 0.06)
                                         border.width: hunkRow.focused ? 1 : 0
-                                        border.color: Theme.accent
+                                        border.color: Theme.accentText
                                         Rectangle {
                                             x: 6
                                             width: 3
@@ -390,7 +390,7 @@ SheetPopup {
                                         implicitHeight: fileHeadLine.implicitHeight + 10
                                         color: hunkRow.focused ? Qt.alpha(Theme.accent, 0.18) : Theme.windowBackground
                                         border.width: hunkRow.focused ? 1 : 0
-                                        border.color: Theme.accent
+                                        border.color: Theme.accentText
                                         RowLayout {
                                             id: fileHeadLine
                                             anchors.left: parent.left

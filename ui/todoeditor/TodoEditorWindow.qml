@@ -231,7 +231,7 @@ ApplicationWindow {
                                 leftPadding: 8
                                 verticalAlignment: Text.AlignVCenter
                                 text: (Theme.verbGlyphs[row.verb] ?? "") + "  " + row.verb
-                                color: Theme.verbColor(row.verb)
+                                color: Theme.verbText(row.verb)
                                 font.bold: true
                             }
                         }

@@ -103,6 +103,37 @@ Item {
             verify(!findNamed(t.view, "commitListEmptyState").visible)
         }
 
+        // Built over a session that has loaded already (a restored tab): its row shows selected.
+        function test_listBuiltLateShowsTheSelectedRow() {
+            const t = openList(fixtures.makeRepo(4))
+            const last = row(t.list, t.list.count - 1)
+            compare(t.session.selectedID, last.commitId)
+            verify(last.selected)
+            compare(findNamed(last, "rowContent").color, Theme.accent)
+        }
+
+        // Choosing a depth from the keyboard hands the keys back to the list.
+        function test_depthMenuGivesTheListFocusBack() {
+            const t = openList(fixtures.makeRepo(15))
+            compare(t.list.count, 12)
+            t.list.forceActiveFocus()
+            mouseClick(findNamed(t.view, "depthButton"))
+            const menu = findNamed(t.view, "depthMenu")
+            tryVerify(() => menu.opened)
+            waitForRendering(menu.contentItem)
+            const highlighted = () => menu.currentIndex >= 0 ? menu.itemAt(menu.currentIndex).text : ""
+            for (let i = 0; i < 4 && highlighted() !== "Last 25 commits"; ++i)
+                keyClick(Qt.Key_Down)
+            compare(highlighted(), "Last 25 commits")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !menu.visible)
+            tryCompare(t.list, "count", 14)
+            tryVerify(() => t.list.activeFocus)
+            const before = t.session.selectedID
+            keyClick(Qt.Key_Up)
+            verify(t.session.selectedID !== before)
+        }
+
         function test_dragReordersAndDragBackRestores() {
             const t = openList(fixtures.makeRepo(5))
             const before = planIds(t.session)

@@ -41,6 +41,18 @@ Run run(const QString& program, const QStringList& args, const QString& cwd,
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+QStringList openRepos() {
+    QSettings settings;
+    settings.sync();
+    return settings.value(QStringLiteral("TavrickOpenRepos.v1")).toStringList();
+}
+
+// The running window's socket, in the test's own runtime folder.
+QFileInfoList instanceSockets() {
+    return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+        .entryInfoList({QStringLiteral("tavrick-*")}, QDir::System);
+}
+
 const QString shipped = QStringLiteral(TAVRICK_EXECUTABLE);
 const QString testBuild = QStringLiteral(TAVRICK_TEST_BUILD);
 } // namespace
@@ -159,6 +171,60 @@ private slots:
                                QStringLiteral("wait:stoppedCommit;close-window;click:quitButton")}});
         QVERIFY2(quit.exitCode == 0, qPrintable(quit.err));
         QVERIFY(QFileInfo::exists(repo.path() + QStringLiteral("/.git/rebase-merge")));
+    }
+
+    // A later launch hands its paths, resolved where it was started, to the running window
+    // and ends; git's sequence editor and --version still run on their own.
+    void laterLaunchesOpenTabsInTheRunningWindow() {
+        GitRepoFixture first;
+        first.commitSeries(2);
+        GitRepoFixture second;
+        second.commitSeries(2);
+        second.write(QStringLiteral("src/x.txt"), "x\n");
+        GitRepoFixture third;
+        third.commitSeries(3);
+
+        QProcess running;
+        running.setProcessChannelMode(QProcess::ForwardedChannels);
+        running.start(testBuild, {first.path()});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            instanceSockets().size() == 1 && openRepos() == QStringList{first.path()}, 60000);
+        // Nobody but the user can reach it.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(instanceSockets().first().permissions() & others, QFileDevice::Permissions());
+
+        const Run handed = run(shipped, {QStringLiteral("src"), QStringLiteral("/no/such/folder")},
+                               second.path(), {}, {QStringLiteral("QT_QPA_PLATFORM")});
+        QCOMPARE(handed.exitCode, 0);
+        QVERIFY2(handed.err.contains(QLatin1String("/no/such/folder: No such folder.")),
+                 qPrintable(handed.err));
+        QTRY_COMPARE_WITH_TIMEOUT(openRepos(), (QStringList{first.path(), second.path()}), 30000);
+
+        const Run version = run(shipped, {QStringLiteral("--version")}, QDir::tempPath());
+        QCOMPARE(version.out.trimmed(), QStringLiteral("Tavrick %1").arg(TAVRICK_VERSION));
+        const QString editor = QStringLiteral("'%1' --edit-todo").arg(testBuild);
+        const Run rebase = run(
+            QStringLiteral("git"),
+            {QStringLiteral("-c"), QStringLiteral("sequence.editor=") + editor,
+             QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("HEAD~2")},
+            third.path(), {{QStringLiteral("TAVRICK_TEST_KEYS"), QStringLiteral("d;Ctrl+Return")}});
+        QCOMPARE(rebase.exitCode, 0);
+        QCOMPARE(third.subjects(),
+                 (QStringList{QStringLiteral("Commit 1"), QStringLiteral("Commit 3")}));
+        QCOMPARE(openRepos(), (QStringList{first.path(), second.path()}));
+
+        // A crash leaves its socket behind; the next launch starts a window all the same.
+        running.kill();
+        running.waitForFinished();
+        QCOMPARE(instanceSockets().size(), 1);
+        const Run afterCrash =
+            run(testBuild, {third.path()}, QDir::tempPath(),
+                {{QStringLiteral("TAVRICK_TEST_KEYS"), QStringLiteral("close-window")}});
+        QCOMPARE(afterCrash.exitCode, 0);
+        QCOMPARE(openRepos(), (QStringList{first.path(), second.path(), third.path()}));
+        QVERIFY(instanceSockets().isEmpty());
     }
 
     void sequenceEditor_data() {

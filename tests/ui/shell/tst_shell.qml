@@ -28,6 +28,18 @@ Item {
     }
 
     Component {
+        id: mainComponent
+        Main {}
+    }
+    Component {
+        id: narrowComponent
+        ContentView {
+            width: 420
+            height: 500
+        }
+    }
+
+    Component {
         id: menuComponent
         Menu {
             delegate: ShortcutMenuItem {}
@@ -65,6 +77,124 @@ Item {
                     return child
             }
             return null
+        }
+
+        function workspaceWith(count) {
+            const workspace = fixtures.newWorkspace()
+            const paths = []
+            for (let i = 0; i < count; ++i) {
+                paths.push(fixtures.makeRepo(3))
+                workspace.openRepo("file://" + paths[i])
+            }
+            verify(fixtures.settled(workspace))
+            return { workspace: workspace, paths: paths }
+        }
+        function activeIndex(t) {
+            return t.paths.indexOf(t.workspace.activeSession.repoPath)
+        }
+        // The main window itself, active, so keys go to it.
+        function mainWindow(workspace) {
+            const window = createTemporaryObject(mainComponent, root, { workspace: workspace })
+            window.requestActivate()
+            tryVerify(() => window.active)
+            return window
+        }
+        // Keys go to the active window: after a main window, the test's own again.
+        function cleanup() {
+            root.Window.window.requestActivate()
+            tryVerify(() => root.Window.active)
+        }
+
+        function test_keysSwitchTabs_data() {
+            return [
+                { tag: "Ctrl+Tab", key: Qt.Key_Tab, modifiers: Qt.ControlModifier, steps: [0, 1, 2, 0] },
+                { tag: "Ctrl+Shift+Tab", key: Qt.Key_Backtab, modifiers: Qt.ControlModifier | Qt.ShiftModifier, steps: [1, 0, 2, 1] },
+                { tag: "Ctrl+PgDown", key: Qt.Key_PageDown, modifiers: Qt.ControlModifier, steps: [0, 1, 2, 0] },
+                { tag: "Ctrl+PgUp", key: Qt.Key_PageUp, modifiers: Qt.ControlModifier, steps: [1, 0, 2, 1] },
+            ]
+        }
+        function test_keysSwitchTabs(data) {
+            const t = workspaceWith(3)
+            const view = createTemporaryObject(contentComponent, root, { workspace: t.workspace })
+            verify(view)
+            const seen = []
+            for (let i = 0; i < 4; ++i) {
+                keyClick(data.key, data.modifiers)
+                seen.push(activeIndex(t))
+            }
+            compare(seen, data.steps)
+        }
+
+        // More tabs than fit: the active one is always whole in view, and the wheel scrolls.
+        function test_tabRowScrolls() {
+            const t = workspaceWith(6)
+            const view = createTemporaryObject(narrowComponent, root, { workspace: t.workspace })
+            const scroller = findNamed(view, "tabScroller")
+            const shown = (index) => {
+                const tab = findNamed(view, "tab_" + t.paths[index].split("/").pop())
+                const left = tab.mapToItem(scroller, 0, 0).x
+                return left >= 0 && left + tab.width <= scroller.width
+            }
+            tryVerify(() => scroller.contentWidth > scroller.width)
+            tryVerify(() => shown(5))
+            verify(!shown(0))
+
+            mouseWheel(scroller, scroller.width / 2, scroller.height / 2, 0, 120)
+            tryVerify(() => scroller.contentX < scroller.contentWidth - scroller.width)
+            for (let i = 0; i < 20; ++i)
+                mouseWheel(scroller, scroller.width / 2, scroller.height / 2, 0, 120)
+            tryVerify(() => shown(0))
+            compare(scroller.contentX, 0)
+
+            keyClick(Qt.Key_PageUp, Qt.ControlModifier)
+            compare(activeIndex(t), 4)
+            tryVerify(() => shown(4))
+        }
+
+        // File ▸ Open Recent closes the menus once a repository is chosen.
+        function test_openRecentClosesTheMenu() {
+            const recent = fixtures.makeRepo(2)
+            fixtures.newWorkspace().openRepo("file://" + recent) // now the most recent
+            const workspace = fixtures.newWorkspace()
+            const window = mainWindow(workspace)
+            const fileMenu = window.menuBar.menuAt(0)
+            fileMenu.open()
+            tryVerify(() => fileMenu.opened)
+            waitForRendering(fileMenu.contentItem)
+            const recentMenu = fileMenu.menuAt(1)
+            compare(recentMenu.objectName, "recentMenu")
+            keyClick(Qt.Key_Down) // Open Repo…, then Open Recent
+            keyClick(Qt.Key_Down)
+            compare(fileMenu.currentIndex, 1)
+            keyClick(Qt.Key_Right)
+            tryVerify(() => recentMenu.opened)
+            waitForRendering(recentMenu.contentItem)
+            keyClick(Qt.Key_Return)
+            tryCompare(workspace.sessions, "count", 1)
+            compare(workspace.activeSession.repoPath, recent)
+            tryVerify(() => !recentMenu.visible && !fileMenu.visible)
+        }
+
+        // Behind a sheet the toolbar's buttons are disabled, and come back with it closed.
+        function test_toolbarWaitsForSheets() {
+            const t = workspaceWith(1)
+            const window = mainWindow(t.workspace)
+            const session = t.workspace.activeSession
+            session.plan.moveRow(0, 1)
+            const apply = findNamed(window.header, "applyButton")
+            const reset = findNamed(window.header, "resetButton")
+            tryVerify(() => apply.enabled && reset.enabled)
+
+            session.setVerb(session.plan.get(0).commitId, "reword") // its sheet opens
+            tryVerify(() => window.sheetOpen)
+            verify(!apply.enabled && !reset.enabled)
+            compare(apply.helpText, "Apply rebase (Ctrl+Return)")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !window.sheetOpen)
+            verify(apply.enabled && reset.enabled)
+
+            keyClick(Qt.Key_J, Qt.ControlModifier | Qt.ShiftModifier) // the journal
+            tryVerify(() => !apply.enabled && !reset.enabled)
         }
 
         // The menus name the keys that do what their entries do.
