@@ -14,6 +14,10 @@
 #include <QSettings>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 struct Applied {
     RebaseRun run;
@@ -86,6 +90,31 @@ QByteArray numberedLines(int count, const QByteArray& tag = {}) {
     return text;
 }
 
+// Whether the process runs: one that exited and that nobody reaped does not.
+bool processRuns(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// Sets environment variables for one scope, as if Tavrick had been started with them.
+class InheritedEnvironment {
+public:
+    explicit InheritedEnvironment(const QMap<QString, QString>& variables)
+        : m_names(variables.keys()) {
+        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+            qputenv(it.key().toUtf8(), it.value().toUtf8());
+    }
+    ~InheritedEnvironment() {
+        for (const QString& name : m_names)
+            qunsetenv(name.toUtf8());
+    }
+
+private:
+    QStringList m_names;
+};
 } // namespace
 
 class TestRebaseEngine : public QObject {
@@ -893,6 +922,62 @@ private slots:
         repo.git({QStringLiteral("update-ref"), QStringLiteral("-d"), run.active->backupRef});
         QCOMPARE(engine.resumeStoppedRebase(), nullptr);
         QVERIFY(!engine.isOwnRebase(*resumed));
+    }
+
+    // Cancel returns only once nothing git started runs any more: a hook that ignores SIGTERM
+    // must not change the repository after it was put back.
+    void cancelEndsEverythingGitStarted() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        const QString pidFile = repo.path() + QStringLiteral("/.git/hook.pid");
+        writeHook(repo, QStringLiteral("prepare-commit-msg"),
+                  "trap '' TERM\necho $$ >'" + pidFile.toUtf8() + ".new'\nmv '" + pidFile.toUtf8() +
+                      ".new' '" + pidFile.toUtf8() + "'\nwhile :; do sleep 1; done\n");
+        LoadedPlan loaded = load(repo);
+        std::swap(loaded.plan[0], loaded.plan[1]); // a new commit, so the hook runs
+        const CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+        std::atomic<bool> finished = false;
+        std::thread canceller([&] {
+            while (!QFileInfo::exists(pidFile) && !finished)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            cancel->store(true);
+        });
+        const RebaseRun run =
+            RebaseEngine(GitRunner(repo.path(), cancel)).apply(loaded.plan, loaded.origin());
+        finished = true;
+        canceller.join();
+        QVERIFY(run.outcome.cancelled);
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        QVERIFY(!processRuns(pid.readAll().trimmed().toLongLong()));
+
+        const RebaseEngine engine(repo.runner());
+        engine.abortQuietly();
+        QVERIFY(engine.rollBack(run.outcome.backupRef, run.outcome.headName).restored);
+        QCOMPARE(repo.head(), loaded.head);
+        QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+    }
+
+    // GIT_DIR and its kind in Tavrick's own environment (started from a hook, or a shell that
+    // exported them) must not turn an apply on one repository into a rewrite of another.
+    void rewritesTheRepositoryItWasGiven() {
+        GitRepoFixture elsewhere;
+        elsewhere.commitSeries(3);
+        const QString elsewhereHead = elsewhere.head();
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        const InheritedEnvironment inherited(
+            {{QStringLiteral("GIT_DIR"), elsewhere.path() + QStringLiteral("/.git")},
+             {QStringLiteral("GIT_WORK_TREE"), elsewhere.path()},
+             {QStringLiteral("GIT_INDEX_FILE"), elsewhere.path() + QStringLiteral("/.git/index")}});
+        LoadedPlan loaded = load(repo);
+        std::swap(loaded.plan[0], loaded.plan[1]);
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
+        QCOMPARE(applied.error, QString());
+        QCOMPARE(applied.run.outcome.kind, RebaseOutcome::Kind::Success);
+        QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
+                 (QStringList{"Commit 3", "Commit 2"}));
+        QCOMPARE(elsewhere.head(), elsewhereHead);
     }
 
     void linkedWorktreeSeesItsOwnRebase() {
