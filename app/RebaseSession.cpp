@@ -287,7 +287,7 @@ void RebaseSession::load(const QString& repoPath, qint64 depth) {
             try {
                 result.identity = engine.identity();
                 if (lookForOthers)
-                    result.resumed = engine.resumeStoppedRebase();
+                    result.resumed = engine.resumeStoppedRebase(&result.heldElsewhere);
                 if (result.resumed) {
                     result.conflicts = engine.conflictedFiles();
                     result.remaining = engine.readRemainingTodo().value_or(QList<PlanItem>());
@@ -318,6 +318,8 @@ void RebaseSession::takeLoadResult(const SessionLoadResult& result, bool lookedF
         takeLoaded(*result.loaded, result.externalOperation);
     else
         takeLoadFailure(result.error);
+    if (!result.heldElsewhere.isEmpty())
+        setActionMessage(result.heldElsewhere);
     // Mid-rebase the history may not load (HEAD can stand on the base); the stop still shows.
     const std::shared_ptr<ActiveRebase> resumed =
         lookedForStops && !m_activeRebase && m_identity

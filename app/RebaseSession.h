@@ -27,6 +27,7 @@ struct SessionLoadResult {
     std::optional<RebaseEngine::Identity> identity;
     // A rebase Tavrick left stopped here, with what the conflict sheet shows of it.
     std::shared_ptr<ActiveRebase> resumed;
+    QString heldElsewhere; // a rebase of ours that another Tavrick process drives
     QList<ConflictedFile> conflicts;
     QList<PlanItem> remaining;
     std::optional<Commit> stoppedCommit;

@@ -69,7 +69,7 @@ RebaseRun RebaseEngine::cancelled(ActiveRebase& active) const {
     active.cleanup();
     RebaseOutcome outcome = outcomeOf(active, RebaseOutcome::Kind::Failed, true);
     outcome.cancelled = true;
-    return {outcome, nullptr};
+    return {outcome, nullptr, active.lock};
 }
 
 RebaseOutcome RebaseEngine::finish(const QList<PlanItem>& plan, ActiveRebase& active) const {
@@ -100,7 +100,9 @@ QString RebaseEngine::splitAt(const PlanItem& row, ActiveRebase& active) const {
 RebaseRun RebaseEngine::driveLoop(const QList<PlanItem>& plan,
                                   const std::shared_ptr<ActiveRebase>& active) const {
     try {
-        return drive(plan, active);
+        RebaseRun run = drive(plan, active);
+        run.lock = active->lock;
+        return run;
     } catch (const GitCancelled&) {
         return cancelled(*active);
     }

@@ -3,6 +3,7 @@
 #include "GitRepoFixture.h"
 #include "HunkParser.h"
 #include "RebaseEngine.h"
+#include "RebaseMark.h"
 #include "ShellQuote.h"
 #include "TestEnvironment.h"
 
@@ -918,10 +919,115 @@ private slots:
         QCOMPARE(engine.stoppedCommit()->subject, QStringLiteral("Second change"));
         run.active->cleanup();
 
-        // The backup ref gone: nothing tells this rebase from anyone else's.
+        // The backup ref gone: there is nothing to go back to, so it is not offered again.
         repo.git({QStringLiteral("update-ref"), QStringLiteral("-d"), run.active->backupRef});
         QCOMPARE(engine.resumeStoppedRebase(), nullptr);
-        QVERIFY(!engine.isOwnRebase(*resumed));
+    }
+
+    // A branch tip often equals a backup (after an undo, a restore, a run rolled back). A
+    // rebase started from there outside Tavrick, or ours with a branch checked out since, is
+    // someone else's: never resumed, driven, aborted or reset over the user's changes.
+    void leavesARebaseThatIsNotOursAlone_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("rebase -i in a terminal, stopped at an edit") << "edit";
+        QTest::newRow("plain rebase in a terminal, stopped on a conflict") << "conflict";
+        QTest::newRow("ours, with a branch checked out since") << "reattached";
+    }
+    void leavesARebaseThatIsNotOursAlone() {
+        QFETCH(QString, situation);
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+        const QString backupRef = QStringLiteral("refs/tavrick-backup/20260101-000000");
+        repo.git({QStringLiteral("update-ref"), backupRef, QStringLiteral("HEAD")});
+        const RebaseEngine engine(repo.runner());
+        // What a stop of ours from that backup would look like, mark aside.
+        auto active = std::make_shared<ActiveRebase>();
+        active->backupRef = backupRef;
+        active->headName = QStringLiteral("refs/heads/main");
+        RebaseRun run;
+        if (situation == QLatin1String("edit")) {
+            repo.git(
+                {QStringLiteral("rebase"), QStringLiteral("-q"), QStringLiteral("-i"),
+                 QStringLiteral("HEAD~2")},
+                {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("sed -i 1s/^pick/edit/")}});
+        } else if (situation == QLatin1String("conflict")) {
+            repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                      QStringLiteral("side"), QStringLiteral("main~3")});
+            repo.commitFile(QStringLiteral("shared.txt"), "side\n", QStringLiteral("Side"));
+            repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+            QVERIFY(repo.runner()
+                        .runImpl({QStringLiteral("rebase"), QStringLiteral("side")})
+                        .exitCode != 0);
+        } else {
+            LoadedPlan loaded = load(repo);
+            loaded.plan[0].verb = Verb::Drop;
+            run = engine.apply(loaded.plan, loaded.origin());
+            QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+            active = run.active;
+            repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-f"),
+                      QStringLiteral("-b"), QStringLiteral("rescue")});
+        }
+        QVERIFY(engine.isRebaseInProgress());
+        repo.write(QStringLiteral("shared.txt"), "mine\n");
+        const QString head = repo.head();
+        const QString attached = repo.runner()
+                                     .runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("-q"),
+                                               QStringLiteral("HEAD")})
+                                     .standardOutput;
+
+        QCOMPARE(engine.resumeStoppedRebase(), nullptr);
+        QVERIFY(!engine.isOwnRebase(*active));
+        QVERIFY(!engine.abortConflict(*active).restore.restored);
+        QVERIFY(!engine.rollBack(active->backupRef, active->headName).restored);
+        engine.abortQuietly();
+
+        QVERIFY(engine.isRebaseInProgress());
+        QCOMPARE(engine.operationInProgress().value_or(QString()), QStringLiteral("a rebase"));
+        QCOMPARE(repo.head(), head);
+        QCOMPARE(repo.runner()
+                     .runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("-q"),
+                               QStringLiteral("HEAD")})
+                     .standardOutput,
+                 attached);
+        QCOMPARE(repo.read(QStringLiteral("shared.txt")), QByteArray("mine\n"));
+    }
+
+    // One Tavrick process drives a repository's rebase: another one that holds it keeps it
+    // until it ends, and one that died holds nothing.
+    void anotherProcessHoldsTheRebase() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        QString backupRef;
+        {
+            const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+            QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+            backupRef = run.outcome.backupRef;
+            run.active->cleanup();
+        } // this process lets go of the stop
+
+        QProcess holder;
+        holder.start(QStringLiteral(TAVRICK_LOCKHOLDER), {repo.path() + QStringLiteral("/.git")});
+        QVERIFY(holder.waitForReadyRead(60000));
+        QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+        const QString heldBy = QStringLiteral("process %1").arg(holder.processId());
+        QString why;
+        QCOMPARE(engine.resumeStoppedRebase(&why), nullptr);
+        QVERIFY2(why.contains(heldBy), qPrintable(why));
+        const Applied second = applyPlan(repo, loaded.plan, loaded.origin());
+        QVERIFY2(second.error.contains(heldBy), qPrintable(second.error));
+
+        holder.kill();
+        QVERIFY(holder.waitForFinished(60000));
+        const std::shared_ptr<ActiveRebase> resumed = engine.resumeStoppedRebase(&why);
+        QVERIFY(resumed);
+        QCOMPARE(resumed->backupRef, backupRef);
+        QVERIFY(engine.abortConflict(*resumed).restore.restored);
+        QCOMPARE(repo.head(), loaded.head);
     }
 
     // Cancel returns only once nothing git started runs any more: a hook that ignores SIGTERM
@@ -978,6 +1084,34 @@ private slots:
         QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
                  (QStringList{"Commit 3", "Commit 2"}));
         QCOMPARE(elsewhere.head(), elsewhereHead);
+    }
+
+    // Putting the branch back after a run keeps what the user has not committed: a change
+    // the move does not touch stays, one it would overwrite stops the move.
+    void rollBackKeepsUncommittedWork_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("a tracked file the run did not change") << "notes.txt" << true;
+        QTest::newRow("a file the backup would bring back") << "file3.txt" << false;
+    }
+    void rollBackKeepsUncommittedWork() {
+        QFETCH(QString, path);
+        QFETCH(bool, restored);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("notes.txt"), "notes\n", QStringLiteral("Notes"));
+        repo.commitSeries(3);
+        LoadedPlan loaded = load(repo);
+        loaded.plan.last().verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
+        const QString rewritten = repo.head();
+        repo.write(path, "mine\n");
+
+        const RestoreResult result = engine.rollBack(run.outcome.backupRef, run.outcome.headName);
+        QCOMPARE(result.restored, restored);
+        QCOMPARE(repo.head(), restored ? loaded.head : rewritten);
+        QCOMPARE(repo.read(path), QByteArray("mine\n"));
     }
 
     void linkedWorktreeSeesItsOwnRebase() {
@@ -1065,9 +1199,11 @@ private slots:
         todo.open(QIODevice::WriteOnly);
         todo.write(RebaseEngine::todoText(loaded.plan).toUtf8());
         todo.close();
-        active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
-                        QStringLiteral("/bin/cp ") + shellQuoted(active->todoFile)}};
         active->backupRef = QStringLiteral("refs/tavrick-backup/test");
+        active->mark = RebaseMark::make(active->backupRef);
+        active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"), RebaseMark::sequenceEditor()},
+                       {QStringLiteral("TAVRICK_TODO"), active->todoFile},
+                       {QStringLiteral("TAVRICK_MARK"), QString::fromUtf8(active->mark)}};
         repo.git({QStringLiteral("update-ref"), active->backupRef, QStringLiteral("HEAD")});
         repo.runner().runImpl({QStringLiteral("rebase"), QStringLiteral("-i"), loaded.base},
                               active->env);
