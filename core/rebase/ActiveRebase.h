@@ -26,6 +26,9 @@ struct ActiveRebase {
     QString headName;
     QString todoFile;
     QString log;
+    // The run has stopped for the user (a conflict, or resumed from the repository): what is
+    // uncommitted since may be the user's work, which nothing but their Abort may throw away.
+    bool handedToUser = false;
     // For a run resumed from the repository: what could not be carried over.
     QString resumeNote;
 

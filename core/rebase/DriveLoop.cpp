@@ -42,6 +42,15 @@ bool RebaseEngine::stoppedForEdit() const {
     return QFileInfo::exists(gitPath(QStringLiteral("rebase-merge/amend")));
 }
 
+bool RebaseEngine::hasUncommittedChanges(bool untracked) const {
+    const GitRunner::Result status = m_runner.runImpl(
+        {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z"),
+         untracked ? QStringLiteral("--untracked-files=normal")
+                   : QStringLiteral("--untracked-files=no"),
+         QStringLiteral("--ignore-submodules=none")});
+    return status.exitCode != 0 || !status.standardOutput.isEmpty();
+}
+
 QString RebaseEngine::attemptedCommit() const {
     QFile file(gitPath(QStringLiteral("REBASE_HEAD")));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed()
@@ -58,10 +67,7 @@ bool RebaseEngine::stoppedOnEmptyPick() const {
     if (const std::optional<QList<PlanItem>> todo = readRemainingTodo();
         todo && !todo->isEmpty() && attempted.startsWith(todo->first().commit.fullHash))
         return false;
-    const GitRunner::Result status = m_runner.runImpl(
-        {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z"),
-         QStringLiteral("--untracked-files=no"), QStringLiteral("--ignore-submodules=none")});
-    return status.exitCode == 0 && status.standardOutput.isEmpty();
+    return !hasUncommittedChanges();
 }
 
 RebaseRun RebaseEngine::cancelled(ActiveRebase& active) const {
@@ -112,6 +118,17 @@ RebaseRun RebaseEngine::drive(const QList<PlanItem>& plan,
                               const std::shared_ptr<ActiveRebase>& active) const {
     const auto failed = [&](const QString& line, bool abort) {
         active->log += line;
+        if (active->handedToUser && hasUncommittedChanges(true)) {
+            // Rolling back would throw away what the user may have changed or added during the
+            // stop (an abort overwrites untracked files the old tip has): the stop goes back to
+            // them, to continue or to abort.
+            active->log += QStringLiteral(
+                "!! There are uncommitted or untracked files, so Tavrick left the rebase stopped. "
+                "Commit, move or undo them and continue, or abort the rebase.\n");
+            RebaseOutcome outcome = outcomeOf(*active, RebaseOutcome::Kind::Conflicted, false);
+            outcome.conflictedFiles = unmergedFiles();
+            return RebaseRun{outcome, active, active->lock};
+        }
         if (abort)
             abortQuietly();
         active->cleanup();
@@ -124,6 +141,7 @@ RebaseRun RebaseEngine::drive(const QList<PlanItem>& plan,
         if (!isRebaseInProgress())
             return {finish(plan, *active), nullptr};
         if (const QStringList files = unmergedFiles(); !files.isEmpty()) {
+            active->handedToUser = true;
             RebaseOutcome outcome = outcomeOf(*active, RebaseOutcome::Kind::Conflicted, false);
             outcome.conflictedFiles = files;
             return {outcome, active};

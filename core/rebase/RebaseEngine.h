@@ -197,6 +197,9 @@ private:
     void verify(const QList<PlanItem>& plan, const ActiveRebase& active,
                 GitRunner::Pending& history, RebaseOutcome& outcome) const;
     bool stoppedOnEmptyPick() const;
+    // Staged or unstaged changes to tracked files, and with `untracked` files git does not
+    // track that are not ignored either; true when git cannot tell.
+    bool hasUncommittedChanges(bool untracked = false) const;
     bool stoppedForEdit() const;
     QString attemptedCommit() const; // REBASE_HEAD, "" when there is none
     QString splitAt(const PlanItem& row, ActiveRebase& active) const;

@@ -208,6 +208,7 @@ std::shared_ptr<ActiveRebase> RebaseEngine::resumeStoppedRebase(QString* heldEls
     active->backupRef = *backupRef;
     active->mark = rebase->mark;
     active->lock = std::move(claim.lock);
+    active->handedToUser = true;
     active->headName = rebase->headName.isEmpty() ? detachedHeadName : rebase->headName;
     active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral(":")},
                    {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")},

@@ -993,6 +993,44 @@ private slots:
         QCOMPARE(repo.read(QStringLiteral("shared.txt")), QByteArray("mine\n"));
     }
 
+    // After a stop the user had, what is uncommitted may be theirs: a step git refuses then
+    // hands the stop back instead of rolling back over it.
+    void uncommittedWorkAfterAStopIsNeverRolledBack_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a tracked file changed") << "notes.txt";
+        QTest::newRow("an untracked file in a later commit's way") << "later.txt";
+    }
+    void uncommittedWorkAfterAStopIsNeverRolledBack() {
+        QFETCH(QString, path);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("notes.txt"), "notes\n", QStringLiteral("Notes"));
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+        LoadedPlan loaded = load(repo);
+        rowWithSubject(loaded.plan, QStringLiteral("First change")).verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        const RebaseRun stop = engine.apply(loaded.plan, loaded.origin());
+        QCOMPARE(stop.outcome.kind, RebaseOutcome::Kind::Conflicted);
+        repo.write(QStringLiteral("shared.txt"), "second\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
+        repo.write(path, "mine\n"); // git refuses to go on over it
+        const std::shared_ptr<ActiveRebase> active = stop.active;
+        active->log +=
+            format(repo.runner().runImpl({QStringLiteral("rebase"), QStringLiteral("--continue")},
+                                         active->env),
+                   QStringLiteral("rebase --continue"));
+
+        const RebaseRun run = engine.driveLoop(loaded.plan, active);
+        if (run.outcome.kind == RebaseOutcome::Kind::Failed && run.outcome.needsRestore) {
+            engine.abortQuietly(); // what the caller does with a failed run
+            engine.rollBack(run.outcome.backupRef, run.outcome.headName);
+        }
+        QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Conflicted, qPrintable(run.outcome.log));
+        QCOMPARE(run.active, active);
+        QVERIFY(engine.isOwnRebase(*active));
+        QCOMPARE(repo.read(path), QByteArray("mine\n"));
+    }
+
     // One Tavrick process drives a repository's rebase: another one that holds it keeps it
     // until it ends, and one that died holds nothing.
     void anotherProcessHoldsTheRebase() {
