@@ -110,9 +110,9 @@ public:
     void writeRemainingTodo(const QList<PlanItem>& items) const;
 
     // Puts the branch `headName` (git's form: "refs/heads/x", or "detached HEAD") back at
-    // `backupRef`, touching only what is ours: our own rebase (its orig-head is the backup and
-    // its head-name ours) is aborted; once the rebase is over the branch moves by name, and only
-    // from `expectedTip`, the commit our run left there. Checked afterwards.
+    // `backupRef`, touching only what is ours: our own rebase (our mark for this backup, HEAD
+    // still detached on our branch) is aborted; once it is over the branch moves by name, and
+    // only from `expectedTip`, the commit our run left there. Checked afterwards.
     RestoreResult restore(const QString& backupRef, const QString& headName,
                           const std::optional<QString>& expectedTip = std::nullopt) const;
     // The same after the engine gave up on its own run: what the branch points at now is what
