@@ -150,7 +150,7 @@ void RebaseSession::load(const QString& repoPath, qint64 depth) {
             try {
                 result.identity = engine.identity();
                 if (lookForOthers)
-                    result.resumed.active = engine.resumeStoppedRebase();
+                    result.resumed.active = engine.resumeStoppedRebase(&result.heldElsewhere);
                 if (result.resumed.active) {
                     result.resumed.conflicts = engine.conflictedFiles();
                     result.resumed.remaining =
@@ -182,6 +182,8 @@ void RebaseSession::takeLoadResult(const SessionLoadResult& result, bool lookedF
         takeLoaded(*result.loaded, result.externalOperation);
     else
         takeLoadFailure(result.error);
+    if (!result.heldElsewhere.isEmpty())
+        setActionMessage(result.heldElsewhere);
     // Mid-rebase the history may not load (HEAD can stand on the base); the stop still shows.
     const bool resumed = lookedForStops && !m_stop.isStopped() && m_identity &&
                          m_stop.resume(result.resumed, m_identity->gitDir);

@@ -23,7 +23,8 @@ struct SessionLoadResult {
     QString error;             // when nothing was loaded
     QString externalOperation; // someone else's rebase, merge, … found in the repository
     std::optional<RebaseEngine::Identity> identity;
-    StopDetails resumed; // a rebase Tavrick left stopped here
+    StopDetails resumed;   // a rebase Tavrick left stopped here
+    QString heldElsewhere; // a rebase of ours that another Tavrick process drives
 };
 
 // The editing state of one open repository: its plan, the user's edits, the selection and

@@ -3,10 +3,14 @@
 #include "GitPath.h"
 #include "GitText.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <signal.h>
 #include <unistd.h>
 #endif
@@ -26,25 +30,107 @@ const QMap<QString, QString>& quietDefaults() {
     return defaults;
 }
 
+// Variables that point git at a repository, its work tree, index, objects or refs. Inherited
+// from whatever started Tavrick (a hook, `git --git-dir=... tavrick`, a shell that exported
+// GIT_DIR), they would make git work on that repository instead of the folder it runs in.
+// git's own list (`git rev-parse --local-env-vars`, fixed here so no run costs a process and
+// every git gets the same treatment) and GIT_NAMESPACE. The `-c` configuration of the command
+// that started us stays (GIT_CONFIG_PARAMETERS, GIT_CONFIG_COUNT): git keeps it too when it
+// moves into another repository, a submodule's.
+const QStringList& repositoryVariables() {
+    static const QStringList variables{
+        QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"),
+        QStringLiteral("GIT_COMMON_DIR"),
+        QStringLiteral("GIT_CONFIG"),
+        QStringLiteral("GIT_DIR"),
+        QStringLiteral("GIT_GRAFT_FILE"),
+        QStringLiteral("GIT_IMPLICIT_WORK_TREE"),
+        QStringLiteral("GIT_INDEX_FILE"),
+        QStringLiteral("GIT_INTERNAL_SUPER_PREFIX"),
+        QStringLiteral("GIT_NAMESPACE"),
+        QStringLiteral("GIT_NO_REPLACE_OBJECTS"),
+        QStringLiteral("GIT_OBJECT_DIRECTORY"),
+        QStringLiteral("GIT_PREFIX"),
+        QStringLiteral("GIT_REPLACE_REF_BASE"),
+        QStringLiteral("GIT_SHALLOW_FILE"),
+        QStringLiteral("GIT_WORK_TREE"),
+    };
+    return variables;
+}
+
 bool cancelled(const CancelFlag& flag) {
     return flag && flag->load();
 }
 
-void stop(QProcess& process) {
 #ifdef Q_OS_UNIX
-    // git runs hooks and helpers of its own: stop the whole group, politely first so git
-    // removes its lock files.
-    const pid_t group = static_cast<pid_t>(process.processId());
+// Whether anything of the process group still runs. A finished process nobody reaps (an
+// orphan under an init that does not reap) is only an entry in a table and counts as gone.
+bool groupRuns(pid_t group) {
+    if (::kill(-group, 0) != 0)
+        return errno == EPERM;
+#ifdef Q_OS_LINUX
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& pid : pids) {
+        if (pid.isEmpty() || !pid[0].isDigit())
+            continue;
+        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold anything, so read after its end.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z" &&
+            fields[0] != "X")
+            return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+// Waits until git has exited and its group is empty, or the deadline passes.
+bool waitForGroup(QProcess& process, pid_t group, QDeadlineTimer deadline) {
+    while (!deadline.hasExpired()) {
+        if (process.state() != QProcess::NotRunning)
+            process.waitForFinished(20);
+        else if (groupRuns(group))
+            QThread::msleep(20);
+        else
+            return true;
+    }
+    return false;
+}
+#endif
+
+void stop(QProcess& process, qint64 processGroup) {
+#ifdef Q_OS_UNIX
+    // git runs hooks and helpers of its own, and one may ignore SIGTERM or outlive git: stop
+    // the whole group, politely first so git removes its lock files, and return only once
+    // nothing of it runs, so nothing changes the repository after the caller puts it back.
+    // The group was taken when git started: once git has exited QProcess no longer knows it.
+    const auto group = static_cast<pid_t>(processGroup);
     if (group > 0) {
         ::kill(-group, SIGTERM);
-        if (!process.waitForFinished(3000))
+        if (!waitForGroup(process, group, QDeadlineTimer(2000))) {
             ::kill(-group, SIGKILL);
+            waitForGroup(process, group, QDeadlineTimer(30000));
+        }
     }
+#else
+    Q_UNUSED(processGroup)
 #endif
     process.kill();
     process.waitForFinished(-1);
 }
 } // namespace
+
+QProcessEnvironment GitRunner::inheritedEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& variable : repositoryVariables())
+        environment.remove(variable);
+    return environment;
+}
 
 GitRunner::Pending GitRunner::start(const QStringList& args, const QMap<QString, QString>& env,
                                     const std::optional<QByteArray>& input) const {
@@ -55,7 +141,7 @@ GitRunner::Pending GitRunner::start(const QStringList& args, const QMap<QString,
     process->setArguments(args);
     process->setWorkingDirectory(m_cwd);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = inheritedEnvironment();
     for (auto it = quietDefaults().cbegin(); it != quietDefaults().cend(); ++it)
         environment.insert(it.key(), it.value());
     for (auto it = env.cbegin(); it != env.cend(); ++it)
@@ -80,11 +166,13 @@ GitRunner::Pending GitRunner::start(const QStringList& args, const QMap<QString,
         process->write(*input);
         process->closeWriteChannel();
     }
-    return Pending(std::move(process), m_cancel);
+    const qint64 group = process->processId();
+    return Pending(std::move(process), group, m_cancel);
 }
 
-GitRunner::Pending::Pending(std::unique_ptr<QProcess> process, CancelFlag cancel)
+GitRunner::Pending::Pending(std::unique_ptr<QProcess> process, qint64 group, CancelFlag cancel)
     : m_process(std::move(process))
+    , m_group(group)
     , m_cancel(std::move(cancel)) {}
 
 GitRunner::Pending::Pending(Pending&&) noexcept = default;
@@ -92,7 +180,7 @@ GitRunner::Pending& GitRunner::Pending::operator=(Pending&&) noexcept = default;
 
 GitRunner::Pending::~Pending() {
     if (m_process && m_process->state() != QProcess::NotRunning)
-        stop(*m_process);
+        stop(*m_process, m_group);
 }
 
 GitRunner::RawResult GitRunner::Pending::waitRaw() {
@@ -103,7 +191,7 @@ GitRunner::RawResult GitRunner::Pending::waitRaw() {
     } else {
         while (process.state() != QProcess::NotRunning) {
             if (cancelled(m_cancel)) {
-                stop(process);
+                stop(process, m_group);
                 throw GitCancelled();
             }
             process.waitForFinished(50);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -62,9 +63,10 @@ public:
 
     private:
         friend class GitRunner;
-        Pending(std::unique_ptr<QProcess> process, CancelFlag cancel);
+        Pending(std::unique_ptr<QProcess> process, qint64 group, CancelFlag cancel);
 
         std::unique_ptr<QProcess> m_process;
+        qint64 m_group = 0; // git's process group: its own, as it leads a session of its own
         CancelFlag m_cancel;
     };
 
@@ -84,6 +86,10 @@ public:
                    const std::optional<QString>& input = std::nullopt) const;
     RawResult runRaw(const QStringList& args, const QMap<QString, QString>& env = {},
                      const std::optional<QByteArray>& input = std::nullopt) const;
+    // Tavrick's environment less what would point git at another repository than the folder
+    // it runs in (GIT_DIR, GIT_WORK_TREE, GIT_INDEX_FILE, ...): the base of every git run.
+    static QProcessEnvironment inheritedEnvironment();
+
     // Starts git and returns at once. Throws GitLaunchError, or GitCancelled once the flag is
     // set.
     Pending start(const QStringList& args, const QMap<QString, QString>& env = {},

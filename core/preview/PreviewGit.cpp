@@ -148,7 +148,7 @@ public:
         m_process.setProgram(program);
         m_process.setArguments(args);
         m_process.setWorkingDirectory(cwd);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = GitRunner::inheritedEnvironment();
         for (auto it = env.cbegin(); it != env.cend(); ++it)
             environment.insert(it.key(), it.value());
         m_process.setProcessEnvironment(environment);

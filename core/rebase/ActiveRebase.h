@@ -1,10 +1,13 @@
 #pragma once
 
 #include "GitRunner.h"
+#include "RebaseLock.h"
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // What a running rebase must keep until it ends, even across a conflict the user resolves:
 // the environment of its git steps, the backup ref, its temporary files, its log and what the
@@ -13,11 +16,19 @@
 struct ActiveRebase {
     QMap<QString, QString> env;
     QString backupRef;
+    // Our mark in git's rebase folder (RebaseMark): the rebase in progress is this run only
+    // while it carries exactly this.
+    QByteArray mark;
+    // This process's claim on the repository's rebase, held until the run and its stop end.
+    std::shared_ptr<RebaseLock> lock;
     QString folder; // private (0700); holds every file below
     // The branch the run rewrites, as git's head-name: "refs/heads/x" or "detached HEAD".
     QString headName;
     QString todoFile;
     QString log;
+    // The run has stopped for the user (a conflict, or resumed from the repository): what is
+    // uncommitted since may be the user's work, which nothing but their Abort may throw away.
+    bool handedToUser = false;
     // For a run resumed from the repository: what could not be carried over.
     QString resumeNote;
 

@@ -43,6 +43,15 @@ bool RebaseEngine::stoppedForEdit() const {
     return QFileInfo::exists(gitPath(QStringLiteral("rebase-merge/amend")));
 }
 
+bool RebaseEngine::hasUncommittedChanges(bool untracked) const {
+    const GitRunner::Result status = m_runner.runImpl(
+        {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z"),
+         untracked ? QStringLiteral("--untracked-files=normal")
+                   : QStringLiteral("--untracked-files=no"),
+         QStringLiteral("--ignore-submodules=none")});
+    return status.exitCode != 0 || !status.standardOutput.isEmpty();
+}
+
 QString RebaseEngine::attemptedCommit() const {
     QFile file(gitPath(QStringLiteral("REBASE_HEAD")));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed()
@@ -59,10 +68,7 @@ bool RebaseEngine::stoppedOnEmptyPick() const {
     if (const std::optional<QList<PlanItem>> todo = readRemainingTodo();
         todo && !todo->isEmpty() && attempted.startsWith(todo->first().commit.fullHash))
         return false;
-    const GitRunner::Result status = m_runner.runImpl(
-        {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z"),
-         QStringLiteral("--untracked-files=no"), QStringLiteral("--ignore-submodules=none")});
-    return status.exitCode == 0 && status.standardOutput.isEmpty();
+    return !hasUncommittedChanges();
 }
 
 RebaseRun RebaseEngine::cancelled(ActiveRebase& active) const {
@@ -70,7 +76,7 @@ RebaseRun RebaseEngine::cancelled(ActiveRebase& active) const {
     active.cleanup();
     RebaseOutcome outcome = outcomeOf(active, RebaseOutcome::Kind::Failed, true);
     outcome.cancelled = true;
-    return {outcome, nullptr};
+    return {outcome, nullptr, active.lock};
 }
 
 RebaseOutcome RebaseEngine::finish(const QList<PlanItem>& plan, ActiveRebase& active) const {
@@ -101,7 +107,9 @@ QString RebaseEngine::splitAt(const PlanItem& row, ActiveRebase& active) const {
 RebaseRun RebaseEngine::driveLoop(const QList<PlanItem>& plan,
                                   const std::shared_ptr<ActiveRebase>& active) const {
     try {
-        return drive(plan, active);
+        RebaseRun run = drive(plan, active);
+        run.lock = active->lock;
+        return run;
     } catch (const GitCancelled&) {
         return cancelled(*active);
     }
@@ -111,6 +119,17 @@ RebaseRun RebaseEngine::drive(const QList<PlanItem>& plan,
                               const std::shared_ptr<ActiveRebase>& active) const {
     const auto failed = [&](const QString& line, bool abort) {
         active->log += line;
+        if (active->handedToUser && hasUncommittedChanges(true)) {
+            // Rolling back would throw away what the user may have changed or added during the
+            // stop (an abort overwrites untracked files the old tip has): the stop goes back to
+            // them, to continue or to abort.
+            active->log += QStringLiteral(
+                "!! There are uncommitted or untracked files, so Tavrick left the rebase stopped. "
+                "Commit, move or undo them and continue, or abort the rebase.\n");
+            RebaseOutcome outcome = outcomeOf(*active, RebaseOutcome::Kind::Conflicted, false);
+            outcome.conflictedFiles = unmergedFiles();
+            return RebaseRun{outcome, active, active->lock};
+        }
         if (abort)
             abortQuietly();
         active->cleanup();
@@ -123,6 +142,7 @@ RebaseRun RebaseEngine::drive(const QList<PlanItem>& plan,
         if (!isRebaseInProgress())
             return {finish(plan, *active), nullptr};
         if (const QStringList files = unmergedFiles(); !files.isEmpty()) {
+            active->handedToUser = true;
             RebaseOutcome outcome = outcomeOf(*active, RebaseOutcome::Kind::Conflicted, false);
             outcome.conflictedFiles = files;
             return {outcome, active};

@@ -2,6 +2,7 @@
 #include "GitFormat.h"
 #include "GitText.h"
 #include "RebaseEngine.h"
+#include "RebaseMark.h"
 #include "RewriteJournal.h"
 #include "ShellQuote.h"
 #include "TemporaryFolders.h"
@@ -192,13 +193,6 @@ std::optional<QString> RebaseEngine::headMovedProblem(const PlanOrigin& origin) 
         .arg(where, now.headCommit.left(7));
 }
 
-void RebaseEngine::abortQuietly() const {
-    try {
-        m_runner.uncancellable().runImpl({QStringLiteral("rebase"), QStringLiteral("--abort")});
-    } catch (const GitLaunchError&) {
-    }
-}
-
 GitRunner::Pending RebaseEngine::startRewriteConfig() const {
     return m_runner.start(
         {QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--get-regexp"),
@@ -325,8 +319,11 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
     const QString backupRef = RewriteJournal::createBackup(
         m_runner, origin.head, RewriteJournal::backupNote(origin.branch, summary));
     takeLayout(layoutRead); // read afresh: its tree is what the result is checked against
-    // Someone else's rebase, merge, cherry-pick or revert is theirs to finish or abort.
-    const std::optional<QString> operation = operationInProgress();
+    // Another Tavrick process driving this repository, or someone else's rebase, merge,
+    // cherry-pick or revert, is theirs to finish.
+    RebaseLock::Claim claim = RebaseLock::claim(layout().gitDir);
+    const std::optional<QString> operation =
+        claim.lock ? operationInProgress() : std::optional(claim.refusal);
     const std::optional<QString> moved = operation ? std::nullopt : headMovedProblem(origin);
     if (operation || moved) {
         JournalEntry unused;
@@ -337,8 +334,9 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
         } catch (const TavrickError&) {
             // A backup left behind is of a commit that still exists: nothing is lost.
         }
-        throw operation ? EngineError::gitFailed(rebaseNotStartedLine(*operation))
-                        : EngineError::historyMoved(*moved);
+        throw !claim.lock ? EngineError::gitFailed(claim.refusal)
+        : operation       ? EngineError::gitFailed(rebaseNotStartedLine(*operation))
+                          : EngineError::historyMoved(*moved);
     }
     const RewriteConfig config = rewriteConfig(configRead);
 
@@ -354,6 +352,8 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
 
     auto active = std::make_shared<ActiveRebase>();
     active->backupRef = backupRef;
+    active->mark = RebaseMark::make(backupRef);
+    active->lock = std::move(claim.lock);
     active->headName = layout().branch.isEmpty() ? QStringLiteral("detached HEAD")
                                                  : QStringLiteral("refs/heads/") + layout().branch;
     active->base = origin.base;
@@ -366,8 +366,11 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
             for (const QString& branch : it.value())
                 active->movingRefs.insert(QStringLiteral("refs/heads/") + branch, it.key());
         writeScratchFile(active->todoFile, GitText::encode(todoText(plan, moving)));
-        active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
-                        QStringLiteral("/bin/cp ") + shellQuoted(active->todoFile)},
+        // The sequence editor also leaves our mark in git's rebase folder: only a rebase that
+        // carries it is ever driven, aborted or resumed as ours.
+        active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"), RebaseMark::sequenceEditor()},
+                       {QStringLiteral("TAVRICK_TODO"), active->todoFile},
+                       {QStringLiteral("TAVRICK_MARK"), QString::fromUtf8(active->mark)},
                        {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")},
                        {QStringLiteral("EDITOR"), QStringLiteral(":")},
                        {QStringLiteral("GIT_CONFIG_PARAMETERS"), verbatimCleanupParameter()}};
@@ -419,7 +422,7 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
             outcome.backupRef = backupRef;
             outcome.needsRestore = moved;
             outcome.headName = active->headName;
-            return {outcome, nullptr};
+            return {outcome, nullptr, active->lock};
         }
     } catch (const GitCancelled&) {
         return cancelled(*active);

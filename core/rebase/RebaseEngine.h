@@ -46,6 +46,8 @@ struct LoadedPlan {
 struct RebaseRun {
     RebaseOutcome outcome;
     std::shared_ptr<ActiveRebase> active; // set exactly when the outcome is a conflict
+    // The run's claim on the repository, kept while the caller rolls a failed run back.
+    std::shared_ptr<RebaseLock> lock = {};
 };
 
 // Drives git for one repository. Holds nothing but its runner and what it looked up about
@@ -87,7 +89,8 @@ public:
     static QString rewordHelperScript();
     // Why git could not carry out this plan, before anything is touched; none when it can.
     static std::optional<QString> planProblem(const QList<PlanItem>& plan);
-    // "rebase --abort", whatever happens; never cancelled.
+    // "rebase --abort" of a rebase Tavrick started whose HEAD is still its own, whatever
+    // happens; never cancelled. Anyone else's rebase is left as it is.
     void abortQuietly() const;
 
     // Conflicts and recovery
@@ -107,9 +110,9 @@ public:
     void writeRemainingTodo(const QList<PlanItem>& items) const;
 
     // Puts the branch `headName` (git's form: "refs/heads/x", or "detached HEAD") back at
-    // `backupRef`, touching only what is ours: our own rebase (its orig-head is the backup and
-    // its head-name ours) is aborted; once the rebase is over the branch moves by name, and only
-    // from `expectedTip`, the commit our run left there. Checked afterwards.
+    // `backupRef`, touching only what is ours: our own rebase (our mark for this backup, HEAD
+    // still detached on our branch) is aborted; once it is over the branch moves by name, and
+    // only from `expectedTip`, the commit our run left there. Checked afterwards.
     RestoreResult restore(const QString& backupRef, const QString& headName,
                           const std::optional<QString>& expectedTip = std::nullopt) const;
     // The same after the engine gave up on its own run: what the branch points at now is what
@@ -121,10 +124,13 @@ public:
     };
     Aborted abortConflict(ActiveRebase& active) const;
     // A rebase Tavrick started and left stopped (the tab was closed, the app quit or was killed):
-    // recognised by a backup ref that holds the rebase's orig-head. Its temporary files are gone,
-    // so git's editors are replaced by no-ops.
-    std::shared_ptr<ActiveRebase> resumeStoppedRebase() const;
-    // The rebase in progress is the one `active` stands for (not ended or replaced outside).
+    // recognised by our mark in git's rebase folder, naming the backup that holds the rebase's
+    // orig-head, with HEAD still detached by the rebase. Its temporary files are gone, so git's
+    // editors are replaced by no-ops. None when another Tavrick process holds the rebase;
+    // `heldElsewhere` then says so.
+    std::shared_ptr<ActiveRebase> resumeStoppedRebase(QString* heldElsewhere = nullptr) const;
+    // The rebase in progress is the one `active` stands for (not ended, replaced or taken over
+    // outside): it carries the run's mark, on the run's branch, with HEAD still detached.
     bool isOwnRebase(const ActiveRebase& active) const;
     // The commit git stopped on, with its subject.
     std::optional<Commit> stoppedCommit() const;
@@ -159,8 +165,11 @@ private:
     struct RebaseFiles {
         QString headName;
         QString origHead;
+        QByteArray mark; // ours (RebaseMark); empty in a rebase Tavrick did not start
     };
     std::optional<RebaseFiles> readRebaseFiles() const;
+    // The branch HEAD is attached to ("refs/heads/x"); "" while it is detached.
+    QString attachedBranch() const;
     QString describeLeftState(const QString& backupRef, const QString& headName,
                               const QString& gitError) const;
     QString gitPath(const QString& relative) const;
@@ -188,6 +197,9 @@ private:
     void verify(const QList<PlanItem>& plan, const ActiveRebase& active,
                 GitRunner::Pending& history, RebaseOutcome& outcome) const;
     bool stoppedOnEmptyPick() const;
+    // Staged or unstaged changes to tracked files, and with `untracked` files git does not
+    // track that are not ignored either; true when git cannot tell.
+    bool hasUncommittedChanges(bool untracked = false) const;
     bool stoppedForEdit() const;
     QString attemptedCommit() const; // REBASE_HEAD, "" when there is none
     QString splitAt(const PlanItem& row, ActiveRebase& active) const;

@@ -1,4 +1,6 @@
 #include "RebaseEngine.h"
+#include "RebaseLock.h"
+#include "RebaseMark.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,11 @@ QString positionOf(const QString& headName) {
     return headName.startsWith(QLatin1String("refs/")) ? headName : QStringLiteral("HEAD");
 }
 
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString canonical(const QString& path) {
     const QString resolved = QFileInfo(path).canonicalFilePath();
     return resolved.isEmpty() ? QDir::cleanPath(path) : resolved;
@@ -45,9 +52,16 @@ std::optional<RebaseEngine::RebaseFiles> RebaseEngine::readRebaseFiles() const {
         if (!QFileInfo::exists(gitPath(folder)))
             continue;
         return RebaseFiles{firstLineOf(gitPath(folder + QStringLiteral("/head-name"))),
-                           firstLineOf(gitPath(folder + QStringLiteral("/orig-head")))};
+                           firstLineOf(gitPath(folder + QStringLiteral("/orig-head"))),
+                           contentOf(gitPath(folder + QLatin1Char('/') + RebaseMark::fileName()))};
     }
     return std::nullopt;
+}
+
+QString RebaseEngine::attachedBranch() const {
+    return m_runner
+        .runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("-q"), QStringLiteral("HEAD")})
+        .standardOutput.trimmed();
 }
 
 QString RebaseEngine::describeLeftState(const QString& backupRef, const QString& headName,
@@ -78,10 +92,7 @@ RestoreResult RebaseEngine::restore(const QString& backupRef, const QString& hea
         return result;
     }
     const QString position = positionOf(headName);
-    const QString attached =
-        m_runner
-            .runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("-q"), QStringLiteral("HEAD")})
-            .standardOutput.trimmed();
+    const QString attached = attachedBranch();
     QString gitError;
     const auto step = [&](const QStringList& args, const QString& label) {
         const GitRunner::Result done = m_runner.runImpl(args);
@@ -91,10 +102,12 @@ RestoreResult RebaseEngine::restore(const QString& backupRef, const QString& hea
     };
 
     if (const std::optional<RebaseFiles> rebase = readRebaseFiles()) {
-        // Ours: it started from the backup on our branch, and HEAD is still the rebase's own
-        // detached HEAD (a branch checked out meanwhile is the user's work).
-        const bool ours =
-            rebase->origHead == backup && rebase->headName == headName && attached.isEmpty();
+        // Ours: it carries our mark for this backup, started from the backup on our branch, and
+        // HEAD is still the rebase's own detached HEAD (a branch checked out meanwhile is the
+        // user's work). Anything else is someone else's, however alike its commits.
+        const bool ours = RebaseMark::backupRef(rebase->mark) == backupRef &&
+                          rebase->origHead == backup && rebase->headName == headName &&
+                          attached.isEmpty();
         if (!ours) {
             result.detail =
                 QStringLiteral("A rebase that Tavrick did not start is in progress, or the user "
@@ -172,32 +185,36 @@ RebaseEngine::Aborted RebaseEngine::abortConflict(ActiveRebase& active) const {
     return {outcome, restored};
 }
 
-std::shared_ptr<ActiveRebase> RebaseEngine::resumeStoppedRebase() const {
+std::shared_ptr<ActiveRebase> RebaseEngine::resumeStoppedRebase(QString* heldElsewhere) const {
     // Only an interactive rebase can be Tavrick's.
     if (!QFileInfo::exists(gitPath(QStringLiteral("rebase-merge"))))
         return nullptr;
     const std::optional<RebaseFiles> rebase = readRebaseFiles();
-    if (!rebase || rebase->origHead.isEmpty())
+    if (!rebase)
         return nullptr;
-    const GitRunner::Result refs =
-        m_runner.runImpl({QStringLiteral("for-each-ref"), QStringLiteral("--sort=refname"),
-                          QStringLiteral("--format=%(objectname) %(refname)"),
-                          QStringLiteral("refs/tavrick-backup/")});
-    QString backupRef;
-    for (const QString& line : refs.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line.section(QLatin1Char(' '), 0, 0) == rebase->origHead)
-            backupRef = line.section(QLatin1Char(' '), 1); // the newest of several wins
+    // A branch tip often equals a backup (after an undo, a restore, a run rolled back), so a
+    // rebase started from there in a terminal is only ours with our mark.
+    const std::optional<QString> backupRef = RebaseMark::backupRef(rebase->mark);
+    if (!backupRef || rebase->origHead.isEmpty() || commitOf(*backupRef) != rebase->origHead ||
+        !attachedBranch().isEmpty())
+        return nullptr;
+    RebaseLock::Claim claim = RebaseLock::claim(layout().gitDir);
+    if (!claim.lock) {
+        if (heldElsewhere)
+            *heldElsewhere = claim.refusal;
+        return nullptr;
     }
-    if (backupRef.isEmpty())
-        return nullptr;
     auto active = std::make_shared<ActiveRebase>();
-    active->backupRef = backupRef;
+    active->backupRef = *backupRef;
+    active->mark = rebase->mark;
+    active->lock = std::move(claim.lock);
+    active->handedToUser = true;
     active->headName = rebase->headName.isEmpty() ? detachedHeadName : rebase->headName;
     active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral(":")},
                    {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")},
                    {QStringLiteral("EDITOR"), QStringLiteral(":")}};
     active->log =
-        QStringLiteral("Resumed a rebase Tavrick started earlier (backup %1).\n").arg(backupRef);
+        QStringLiteral("Resumed a rebase Tavrick started earlier (backup %1).\n").arg(*backupRef);
     const std::optional<QList<PlanItem>> remaining = readRemainingTodo();
     if (remaining && std::any_of(remaining->cbegin(), remaining->cend(),
                                  [](const PlanItem& item) { return item.verb == Verb::Reword; })) {
@@ -225,8 +242,22 @@ std::optional<RebaseEngine::Identity> RebaseEngine::identity() const {
 
 bool RebaseEngine::isOwnRebase(const ActiveRebase& active) const {
     const std::optional<RebaseFiles> rebase = readRebaseFiles();
-    return rebase && !rebase->origHead.isEmpty() &&
-           rebase->origHead == commitOf(active.backupRef) && rebase->headName == active.headName;
+    return rebase && !active.mark.isEmpty() && rebase->mark == active.mark &&
+           rebase->headName == active.headName && attachedBranch().isEmpty();
+}
+
+void RebaseEngine::abortQuietly() const {
+    const GitRunner git = m_runner.uncancellable();
+    try {
+        const std::optional<RebaseFiles> rebase = readRebaseFiles();
+        const bool detached = git.runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("-q"),
+                                           QStringLiteral("HEAD")})
+                                  .exitCode != 0;
+        if (!rebase || !RebaseMark::backupRef(rebase->mark) || !detached)
+            return;
+        git.runImpl({QStringLiteral("rebase"), QStringLiteral("--abort")});
+    } catch (const GitLaunchError&) {
+    }
 }
 
 std::optional<Commit> RebaseEngine::stoppedCommit() const {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -581,6 +582,45 @@ private slots:
         QCOMPARE(session.plan().last().commit.subject, QStringLiteral("Late"));
         QVERIFY2(session.status().endsWith(QLatin1String("The plan now shows what is there.")),
                  qPrintable(session.status()));
+    }
+
+    // A stopped rebase is this window's to resume only when Tavrick started it and no other
+    // Tavrick process holds it; otherwise the status says whose it is, and nothing is driven.
+    void rebasesNotOursToResume_data() {
+        QTest::addColumn<bool>("heldElsewhere");
+        QTest::newRow("started in a terminal from a backup's commit") << false;
+        QTest::newRow("Tavrick's, held by another Tavrick") << true;
+    }
+    void rebasesNotOursToResume() {
+        QFETCH(bool, heldElsewhere);
+        GitRepoFixture repo;
+        makeConflict(repo);
+        QProcess holder;
+        QString expected = QStringLiteral("did not start");
+        if (heldElsewhere) {
+            {
+                RebaseSession first;
+                QVERIFY(stopOnConflict(repo, first));
+            } // its window closed; another Tavrick took the rebase
+            holder.start(QStringLiteral(TAVRICK_LOCKHOLDER),
+                         {repo.path() + QStringLiteral("/.git")});
+            QVERIFY(holder.waitForReadyRead(60000));
+            expected = QStringLiteral("Another Tavrick (process %1)").arg(holder.processId());
+        } else {
+            repo.git({QStringLiteral("update-ref"),
+                      QStringLiteral("refs/tavrick-backup/20260101-000000"),
+                      QStringLiteral("HEAD")});
+            repo.git(
+                {QStringLiteral("rebase"), QStringLiteral("-q"), QStringLiteral("-i"),
+                 QStringLiteral("HEAD~2")},
+                {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("sed -i 1s/^pick/edit/")}});
+        }
+        RebaseSession session;
+        QVERIFY(loaded(session, repo.path()));
+        QVERIFY(!session.stop()->isStopped());
+        QVERIFY2(session.status().contains(expected), qPrintable(session.status()));
+        holder.kill();
+        holder.waitForFinished();
     }
 
     void operationStartedElsewhereIsLeftAlone() {

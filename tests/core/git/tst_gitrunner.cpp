@@ -63,6 +63,34 @@ private slots:
         QVERIFY(result.standardOutput.startsWith(QLatin1String("Env Name <author@example.com>")));
     }
 
+    // Every variable git itself drops when it moves into another repository (and
+    // GIT_NAMESPACE) is gone from what a run inherits; the `-c` configuration git keeps stays.
+    void inheritsNoRepositoryLocation() {
+        GitRepoFixture repo;
+        GitRepoFixture other;
+        QStringList variables =
+            repo.git({QStringLiteral("rev-parse"), QStringLiteral("--local-env-vars")})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(variables.contains(QStringLiteral("GIT_DIR")));
+        variables.append(QStringLiteral("GIT_NAMESPACE"));
+        const QStringList kept{QStringLiteral("GIT_CONFIG_PARAMETERS"),
+                               QStringLiteral("GIT_CONFIG_COUNT")};
+        for (const QString& variable : variables)
+            qputenv(variable.toUtf8(), other.path().toUtf8() + "/.git");
+        const QProcessEnvironment environment = GitRunner::inheritedEnvironment();
+        for (const QString& variable : kept)
+            qunsetenv(variable.toUtf8()); // not a configuration git could read
+        const GitRunner::Result where = repo.runner().runImpl(
+            {QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir")});
+        for (const QString& variable : variables)
+            qunsetenv(variable.toUtf8());
+
+        for (const QString& variable : variables)
+            QVERIFY2(environment.contains(variable) == kept.contains(variable),
+                     qPrintable(variable));
+        QCOMPARE(where.standardOutput.trimmed(), repo.path() + QStringLiteral("/.git"));
+    }
+
     void standardInput_data() {
         QTest::addColumn<std::optional<QString>>("input");
         QTest::addColumn<QString>("expectedHash");

@@ -4,6 +4,7 @@
 #include "GitText.h"
 #include "HunkParser.h"
 #include "RebaseEngine.h"
+#include "RebaseMark.h"
 #include "ShellQuote.h"
 #include "TemporaryFolders.h"
 #include "TestEnvironment.h"
@@ -15,6 +16,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 struct Applied {
@@ -97,6 +102,31 @@ QByteArray numberedLines(int count, const QByteArray& tag = {}) {
     return text;
 }
 
+// Whether the process runs: one that exited and that nobody reaped does not.
+bool processRuns(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// Sets environment variables for one scope, as if Tavrick had been started with them.
+class InheritedEnvironment {
+public:
+    explicit InheritedEnvironment(const QMap<QString, QString>& variables)
+        : m_names(variables.keys()) {
+        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+            qputenv(it.key().toUtf8(), it.value().toUtf8());
+    }
+    ~InheritedEnvironment() {
+        for (const QString& name : m_names)
+            qunsetenv(name.toUtf8());
+    }
+
+private:
+    QStringList m_names;
+};
 } // namespace
 
 class TestRebaseEngine : public QObject {
@@ -990,10 +1020,237 @@ private slots:
         QCOMPARE(engine.stoppedCommit()->subject, QStringLiteral("Second change"));
         run.active->cleanup();
 
-        // The backup ref gone: nothing tells this rebase from anyone else's.
+        // The backup ref gone: there is nothing to go back to, so it is not offered again.
         repo.git({QStringLiteral("update-ref"), QStringLiteral("-d"), run.active->backupRef});
         QCOMPARE(engine.resumeStoppedRebase(), nullptr);
-        QVERIFY(!engine.isOwnRebase(*resumed));
+    }
+
+    // A branch tip often equals a backup (after an undo, a restore, a run rolled back). A
+    // rebase started from there outside Tavrick, or ours with a branch checked out since, is
+    // someone else's: never resumed, driven, aborted or reset over the user's changes.
+    void leavesARebaseThatIsNotOursAlone_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("rebase -i in a terminal, stopped at an edit") << "edit";
+        QTest::newRow("plain rebase in a terminal, stopped on a conflict") << "conflict";
+        QTest::newRow("ours, with a branch checked out since") << "reattached";
+    }
+    void leavesARebaseThatIsNotOursAlone() {
+        QFETCH(QString, situation);
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+        const QString backupRef = QStringLiteral("refs/tavrick-backup/20260101-000000");
+        repo.git({QStringLiteral("update-ref"), backupRef, QStringLiteral("HEAD")});
+        const RebaseEngine engine(repo.runner());
+        // What a stop of ours from that backup would look like, mark aside.
+        auto active = std::make_shared<ActiveRebase>();
+        active->backupRef = backupRef;
+        active->headName = QStringLiteral("refs/heads/main");
+        RebaseRun run;
+        if (situation == QLatin1String("edit")) {
+            repo.git(
+                {QStringLiteral("rebase"), QStringLiteral("-q"), QStringLiteral("-i"),
+                 QStringLiteral("HEAD~2")},
+                {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("sed -i 1s/^pick/edit/")}});
+        } else if (situation == QLatin1String("conflict")) {
+            repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                      QStringLiteral("side"), QStringLiteral("main~3")});
+            repo.commitFile(QStringLiteral("shared.txt"), "side\n", QStringLiteral("Side"));
+            repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+            QVERIFY(repo.runner()
+                        .runImpl({QStringLiteral("rebase"), QStringLiteral("side")})
+                        .exitCode != 0);
+        } else {
+            LoadedPlan loaded = load(repo);
+            loaded.plan[0].verb = Verb::Drop;
+            run = engine.apply(loaded.plan, loaded.origin());
+            QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+            active = run.active;
+            repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-f"),
+                      QStringLiteral("-b"), QStringLiteral("rescue")});
+        }
+        QVERIFY(engine.isRebaseInProgress());
+        repo.write(QStringLiteral("shared.txt"), "mine\n");
+        const QString head = repo.head();
+        const QString attached = repo.runner()
+                                     .runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("-q"),
+                                               QStringLiteral("HEAD")})
+                                     .standardOutput;
+
+        QCOMPARE(engine.resumeStoppedRebase(), nullptr);
+        QVERIFY(!engine.isOwnRebase(*active));
+        QVERIFY(!engine.abortConflict(*active).restore.restored);
+        QVERIFY(!engine.rollBack(active->backupRef, active->headName).restored);
+        engine.abortQuietly();
+
+        QVERIFY(engine.isRebaseInProgress());
+        QCOMPARE(engine.operationInProgress().value_or(QString()), QStringLiteral("a rebase"));
+        QCOMPARE(repo.head(), head);
+        QCOMPARE(repo.runner()
+                     .runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("-q"),
+                               QStringLiteral("HEAD")})
+                     .standardOutput,
+                 attached);
+        QCOMPARE(repo.read(QStringLiteral("shared.txt")), QByteArray("mine\n"));
+    }
+
+    // After a stop the user had, what is uncommitted may be theirs: a step git refuses then
+    // hands the stop back instead of rolling back over it.
+    void uncommittedWorkAfterAStopIsNeverRolledBack_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a tracked file changed") << "notes.txt";
+        QTest::newRow("an untracked file in a later commit's way") << "later.txt";
+    }
+    void uncommittedWorkAfterAStopIsNeverRolledBack() {
+        QFETCH(QString, path);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("notes.txt"), "notes\n", QStringLiteral("Notes"));
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+        LoadedPlan loaded = load(repo);
+        rowWithSubject(loaded.plan, QStringLiteral("First change")).verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        const RebaseRun stop = engine.apply(loaded.plan, loaded.origin());
+        QCOMPARE(stop.outcome.kind, RebaseOutcome::Kind::Conflicted);
+        repo.write(QStringLiteral("shared.txt"), "second\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
+        repo.write(path, "mine\n"); // git refuses to go on over it
+        const std::shared_ptr<ActiveRebase> active = stop.active;
+        active->log +=
+            format(repo.runner().runImpl({QStringLiteral("rebase"), QStringLiteral("--continue")},
+                                         active->env),
+                   QStringLiteral("rebase --continue"));
+
+        const RebaseRun run = engine.driveLoop(loaded.plan, active);
+        if (run.outcome.kind == RebaseOutcome::Kind::Failed && run.outcome.needsRestore) {
+            engine.abortQuietly(); // what the caller does with a failed run
+            engine.rollBack(run.outcome.backupRef, run.outcome.headName);
+        }
+        QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Conflicted, qPrintable(run.outcome.log));
+        QCOMPARE(run.active, active);
+        QVERIFY(engine.isOwnRebase(*active));
+        QCOMPARE(repo.read(path), QByteArray("mine\n"));
+    }
+
+    // One Tavrick process drives a repository's rebase: another one that holds it keeps it
+    // until it ends, and one that died holds nothing.
+    void anotherProcessHoldsTheRebase() {
+        GitRepoFixture repo;
+        repo.commitConflictingPair();
+        repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later"));
+        LoadedPlan loaded = load(repo);
+        loaded.plan[0].verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        QString backupRef;
+        {
+            const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+            QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
+            backupRef = run.outcome.backupRef;
+            run.active->cleanup();
+        } // this process lets go of the stop
+
+        QProcess holder;
+        holder.start(QStringLiteral(TAVRICK_LOCKHOLDER), {repo.path() + QStringLiteral("/.git")});
+        QVERIFY(holder.waitForReadyRead(60000));
+        QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+        const QString heldBy = QStringLiteral("process %1").arg(holder.processId());
+        QString why;
+        QCOMPARE(engine.resumeStoppedRebase(&why), nullptr);
+        QVERIFY2(why.contains(heldBy), qPrintable(why));
+        const Applied second = applyPlan(repo, loaded.plan, loaded.origin());
+        QVERIFY2(second.error.contains(heldBy), qPrintable(second.error));
+
+        holder.kill();
+        QVERIFY(holder.waitForFinished(60000));
+        const std::shared_ptr<ActiveRebase> resumed = engine.resumeStoppedRebase(&why);
+        QVERIFY(resumed);
+        QCOMPARE(resumed->backupRef, backupRef);
+        QVERIFY(engine.abortConflict(*resumed).restore.restored);
+        QCOMPARE(repo.head(), loaded.head);
+    }
+
+    // Cancel returns only once nothing git started runs any more: a hook that ignores SIGTERM
+    // must not change the repository after it was put back.
+    void cancelEndsEverythingGitStarted() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        const QString pidFile = repo.path() + QStringLiteral("/.git/hook.pid");
+        writeHook(repo, QStringLiteral("prepare-commit-msg"),
+                  "trap '' TERM\necho $$ >'" + pidFile.toUtf8() + ".new'\nmv '" + pidFile.toUtf8() +
+                      ".new' '" + pidFile.toUtf8() + "'\nwhile :; do sleep 1; done\n");
+        LoadedPlan loaded = load(repo);
+        std::swap(loaded.plan[0], loaded.plan[1]); // a new commit, so the hook runs
+        const CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+        std::atomic<bool> finished = false;
+        std::thread canceller([&] {
+            while (!QFileInfo::exists(pidFile) && !finished)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            cancel->store(true);
+        });
+        const RebaseRun run =
+            RebaseEngine(GitRunner(repo.path(), cancel)).apply(loaded.plan, loaded.origin());
+        finished = true;
+        canceller.join();
+        QVERIFY(run.outcome.cancelled);
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        QVERIFY(!processRuns(pid.readAll().trimmed().toLongLong()));
+
+        const RebaseEngine engine(repo.runner());
+        engine.abortQuietly();
+        QVERIFY(engine.rollBack(run.outcome.backupRef, run.outcome.headName).restored);
+        QCOMPARE(repo.head(), loaded.head);
+        QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+    }
+
+    // GIT_DIR and its kind in Tavrick's own environment (started from a hook, or a shell that
+    // exported them) must not turn an apply on one repository into a rewrite of another.
+    void rewritesTheRepositoryItWasGiven() {
+        GitRepoFixture elsewhere;
+        elsewhere.commitSeries(3);
+        const QString elsewhereHead = elsewhere.head();
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        const InheritedEnvironment inherited(
+            {{QStringLiteral("GIT_DIR"), elsewhere.path() + QStringLiteral("/.git")},
+             {QStringLiteral("GIT_WORK_TREE"), elsewhere.path()},
+             {QStringLiteral("GIT_INDEX_FILE"), elsewhere.path() + QStringLiteral("/.git/index")}});
+        LoadedPlan loaded = load(repo);
+        std::swap(loaded.plan[0], loaded.plan[1]);
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
+        QCOMPARE(applied.error, QString());
+        QCOMPARE(applied.run.outcome.kind, RebaseOutcome::Kind::Success);
+        QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
+                 (QStringList{"Commit 3", "Commit 2"}));
+        QCOMPARE(elsewhere.head(), elsewhereHead);
+    }
+
+    // Putting the branch back after a run keeps what the user has not committed: a change
+    // the move does not touch stays, one it would overwrite stops the move.
+    void rollBackKeepsUncommittedWork_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("a tracked file the run did not change") << "notes.txt" << true;
+        QTest::newRow("a file the backup would bring back") << "file3.txt" << false;
+    }
+    void rollBackKeepsUncommittedWork() {
+        QFETCH(QString, path);
+        QFETCH(bool, restored);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("notes.txt"), "notes\n", QStringLiteral("Notes"));
+        repo.commitSeries(3);
+        LoadedPlan loaded = load(repo);
+        loaded.plan.last().verb = Verb::Drop;
+        const RebaseEngine engine(repo.runner());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
+        const QString rewritten = repo.head();
+        repo.write(path, "mine\n");
+
+        const RestoreResult result = engine.rollBack(run.outcome.backupRef, run.outcome.headName);
+        QCOMPARE(result.restored, restored);
+        QCOMPARE(repo.head(), restored ? loaded.head : rewritten);
+        QCOMPARE(repo.read(path), QByteArray("mine\n"));
     }
 
     void linkedWorktreeSeesItsOwnRebase() {
@@ -1081,9 +1338,11 @@ private slots:
         todo.open(QIODevice::WriteOnly);
         todo.write(RebaseEngine::todoText(loaded.plan).toUtf8());
         todo.close();
-        active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
-                        QStringLiteral("/bin/cp ") + shellQuoted(active->todoFile)}};
         active->backupRef = QStringLiteral("refs/tavrick-backup/test");
+        active->mark = RebaseMark::make(active->backupRef);
+        active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"), RebaseMark::sequenceEditor()},
+                       {QStringLiteral("TAVRICK_TODO"), active->todoFile},
+                       {QStringLiteral("TAVRICK_MARK"), QString::fromUtf8(active->mark)}};
         repo.git({QStringLiteral("update-ref"), active->backupRef, QStringLiteral("HEAD")});
         repo.runner().runImpl({QStringLiteral("rebase"), QStringLiteral("-i"), loaded.base},
                               active->env);
