@@ -1,6 +1,7 @@
 #include "EngineError.h"
 #include "GitFormat.h"
 #include "GitText.h"
+#include "MessageEditor.h"
 #include "RebaseEngine.h"
 #include "RewriteJournal.h"
 #include "ShellQuote.h"
@@ -93,8 +94,8 @@ void writeScratchFile(const QString& path, const QByteArray& content) {
             QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
 }
 
-// Adds commit.cleanup=verbatim to what git gets from `-c` options: the helper writes every
-// message git asks for exactly as it must be committed, so git must not clean it again.
+// Adds commit.cleanup=verbatim to what git gets from `-c` options: the message editor writes
+// every message git asks for exactly as it must be committed, so git must not clean it again.
 QString verbatimCleanupParameter() {
     const QString inherited = qEnvironmentVariable("GIT_CONFIG_PARAMETERS");
     const QString ours = QStringLiteral("'commit.cleanup=verbatim'");
@@ -142,27 +143,6 @@ QString RebaseEngine::todoText(const QList<PlanItem>& plan,
             text += QStringLiteral("update-ref refs/heads/") + branch + QLatin1Char('\n');
     }
     return text.isEmpty() ? QStringLiteral("\n") : text;
-}
-
-QString RebaseEngine::rewordHelperScript() {
-    return QStringLiteral(
-        "#!/bin/bash\n"
-        "# git runs this as its message editor, with the message file as the only argument.\n"
-        "# The row git is working on is the last line of the rebase's done file.\n"
-        "# If a message was prepared for that row (a reword, or the end of a squash), it is\n"
-        "# copied over git's file. Otherwise git's message stays, less git's own comment\n"
-        "# lines: the rebase runs with commit.cleanup=verbatim, so nothing else strips them.\n"
-        "msgfile=\"$1\"\n"
-        "[ -n \"$msgfile\" ] || exit 0\n"
-        "gitdir=$(git rev-parse --git-dir 2>/dev/null || echo .git)\n"
-        "done=\"$gitdir/rebase-merge/done\"\n"
-        "[ -f \"$done\" ] || exit 0\n"
-        "sha=$(awk 'NF { last=$2 } END { print last }' \"$done\")\n"
-        "[ -n \"$sha\" ] || exit 0\n"
-        "src=\"$TAVRICK_REWORD_DIR/$sha\"\n"
-        "if [ -f \"$src\" ]; then cp \"$src\" \"$msgfile\"; exit 0; fi\n"
-        "git stripspace --strip-comments <\"$msgfile\" >\"$msgfile.tavrick\" &&\n"
-        "    mv \"$msgfile.tavrick\" \"$msgfile\"");
 }
 
 std::optional<QString> RebaseEngine::planProblem(const QList<PlanItem>& plan) {
@@ -315,6 +295,10 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
         throw EngineError::gitFailed(*problem);
     if (origin.head.isEmpty())
         throw EngineError::gitFailed(QStringLiteral("The plan names no commit to start from."));
+    const QString messageEditor = MessageEditor::program();
+    if (messageEditor.isEmpty())
+        throw EngineError::gitFailed(MessageEditor::missing() +
+                                     QStringLiteral(" Nothing was changed."));
 
     // Every git run before the rebase is time the user waits on top of git's own, so the
     // layout, the configuration and the backup are made side by side. The backup is of the
@@ -361,29 +345,22 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
     try {
         writeScratchFile(active->todoFile,
                          GitText::encode(todoText(plan, branchesMovingWith(plan, config))));
-        active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
-                        QStringLiteral("/bin/cp ") + shellQuoted(active->todoFile)},
-                       {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")},
-                       {QStringLiteral("EDITOR"), QStringLiteral(":")},
-                       {QStringLiteral("GIT_CONFIG_PARAMETERS"), verbatimCleanupParameter()}};
-
-        // git asks for a message at every reword and at the end of every squash; the helper
-        // answers with the one prepared here.
+        // git asks for a message at every reword and at the end of every squash; the message
+        // editor answers with the one prepared here.
         active->expectedMessages = preparedMessages(plan, config);
-        const QString rewordDir = folder.filePath(QStringLiteral("messages"));
-        const QString helper = folder.filePath(QStringLiteral("message-editor.sh"));
-        if (!QDir().mkpath(rewordDir))
-            throw FileSystemError(QStringLiteral("Could not create %1").arg(rewordDir));
+        const QString messagesFolder = folder.filePath(QStringLiteral("messages"));
+        if (!QDir().mkpath(messagesFolder))
+            throw FileSystemError(QStringLiteral("Could not create %1").arg(messagesFolder));
         for (auto it = active->expectedMessages.cbegin(); it != active->expectedMessages.cend();
              ++it)
-            writeScratchFile(rewordDir + QLatin1Char('/') + it.key(), it.value().toUtf8());
-        writeScratchFile(helper, rewordHelperScript().toUtf8());
-        if (!QFile::setPermissions(helper, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner))
-            throw FileSystemError(QStringLiteral("Could not make %1 executable").arg(helper));
-        // git hands its editor to the shell, so the path is quoted like the sequence editor's.
-        active->env[QStringLiteral("GIT_EDITOR")] = shellQuoted(helper);
-        active->env[QStringLiteral("TAVRICK_REWORD_DIR")] = rewordDir;
+            writeScratchFile(messagesFolder + QLatin1Char('/') + it.key(), it.value().toUtf8());
+        // git hands both editors to the shell, so their paths are quoted.
+        active->env = {
+            {QStringLiteral("GIT_SEQUENCE_EDITOR"),
+             QStringLiteral("/bin/cp ") + shellQuoted(active->todoFile)},
+            {QStringLiteral("GIT_EDITOR"), MessageEditor::command(messageEditor, messagesFolder)},
+            {QStringLiteral("EDITOR"), QStringLiteral(":")},
+            {QStringLiteral("GIT_CONFIG_PARAMETERS"), verbatimCleanupParameter()}};
     } catch (...) {
         active->cleanup();
         throw;

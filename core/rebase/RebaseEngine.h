@@ -84,7 +84,6 @@ public:
     static QString todoLine(const PlanItem& item);
     static QString todoText(const QList<PlanItem>& plan,
                             const QMap<QString, QStringList>& branchesAt = {});
-    static QString rewordHelperScript();
     // Why git could not carry out this plan, before anything is touched; none when it can.
     static std::optional<QString> planProblem(const QList<PlanItem>& plan);
     // "rebase --abort", whatever happens; never cancelled.
@@ -168,8 +167,8 @@ private:
     std::optional<QString> headMovedProblem(const PlanOrigin& origin) const;
     struct RewriteConfig {
         bool updateRefs = false;
-        QString cleanup;     // commit.cleanup, lower case; "" when unset
-        QString commentChar; // core.commentChar; "" when unset
+        QString cleanup;        // commit.cleanup, lower case; "" when unset
+        QString commentChar;    // core.commentChar; "" when unset
     };
     // Read with startRewriteConfig(), so it runs beside other work.
     GitRunner::Pending startRewriteConfig() const;

@@ -2,6 +2,7 @@
 #include "GitPath.h"
 #include "GitRepoFixture.h"
 #include "HunkParser.h"
+#include "MessageEditor.h"
 #include "RebaseEngine.h"
 #include "ShellQuote.h"
 #include "TestEnvironment.h"
@@ -92,7 +93,7 @@ class TestRebaseEngine : public QObject {
     Q_OBJECT
 
 private slots:
-    void todoAndHelperTexts() {
+    void todoTexts() {
         QList<PlanItem> plan;
         plan.append(PlanItem{Commit{QStringLiteral("aaa"), {}, QStringLiteral("Old A"), {}, {}, 0},
                              Verb::Reword, std::nullopt, QStringLiteral("New A")});
@@ -100,15 +101,6 @@ private slots:
                              std::nullopt, std::nullopt});
         QCOMPARE(RebaseEngine::todoText(plan), QStringLiteral("reword aaa Old A\ndrop bbb \n"));
         QCOMPARE(RebaseEngine::todoText({}), QStringLiteral("\n"));
-
-        const QStringList script = RebaseEngine::rewordHelperScript().split(QLatin1Char('\n'));
-        QCOMPARE(script.size(), 17);
-        QCOMPARE(script.first(), QStringLiteral("#!/bin/bash"));
-        for (int i = 1; i <= 5; ++i)
-            QVERIFY(script[i].startsWith(QLatin1String("# ")));
-        QCOMPARE(script[6], QStringLiteral("msgfile=\"$1\""));
-        QVERIFY(script.contains(
-            QStringLiteral("if [ -f \"$src\" ]; then cp \"$src\" \"$msgfile\"; exit 0; fi")));
 
         QCOMPARE(shellQuoted(QStringLiteral("/tmp/it's here")),
                  QStringLiteral("'/tmp/it'\\''s here'"));
@@ -935,6 +927,38 @@ private slots:
         QVERIFY(!QFileInfo::exists(repo.path() + QStringLiteral("/pwned")));
     }
 
+    // git runs its editor through a shell: the message editor's path, quotes and all, stays one
+    // word. For a row nothing was prepared for, git's message stays, less git's comments,
+    // whatever core.commentChar makes them start with.
+    void messageEditorKeepsGitsMessage_data() {
+        QTest::addColumn<QString>("commentChar");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("default comments") << QString() << "Subject\n\nBody\n";
+        QTest::newRow("core.commentChar=;") << ";"
+                                            << "Subject\n\n#kept, not a comment here\n";
+    }
+    void messageEditorKeepsGitsMessage() {
+        QFETCH(QString, commentChar);
+        QFETCH(QString, message);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n", message);
+        if (!commentChar.isEmpty())
+            repo.git({QStringLiteral("config"), QStringLiteral("core.commentChar"), commentChar});
+        const QString folder = QDir::tempPath() + QStringLiteral("/it's a $(touch pwned) dir");
+        QDir().mkpath(folder);
+        const QString program = MessageEditor::program();
+        const QString copy = folder + QLatin1Char('/') + QFileInfo(program).fileName();
+        QVERIFY(QFile::copy(program, copy));
+
+        // With commit.cleanup=verbatim only the message editor can remove git's comments.
+        repo.git({QStringLiteral("-c"), QStringLiteral("commit.cleanup=verbatim"),
+                  QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--amend")},
+                 {{QStringLiteral("GIT_EDITOR"), MessageEditor::command(copy, folder)}});
+        QCOMPARE(fullMessage(repo, QStringLiteral("HEAD")), message + QLatin1Char('\n'));
+        QVERIFY(!QFileInfo::exists(repo.path() + QStringLiteral("/pwned")));
+        QDir(folder).removeRecursively();
+    }
+
     void backupRefsAreNeverOverwritten() {
         GitRepoFixture repo;
         repo.commitSeries(3);
@@ -1292,7 +1316,8 @@ private slots:
         GitRepoFixture repo;
         repo.commitSeries(3);
         writeHook(repo, QStringLiteral("pre-rebase"),
-                  "stat -c %a \"$(dirname \"$TAVRICK_REWORD_DIR\")\" >\"$TMPDIR/mode\"\n");
+                  "eval \"set -- $GIT_EDITOR\"\n" // the message editor, then its folder
+                  "stat -c %a \"$(dirname \"$2\")\" >\"$TMPDIR/mode\"\n");
         LoadedPlan loaded = load(repo);
         std::swap(loaded.plan[0], loaded.plan[1]);
         // (A run stopped on a conflict keeps its folder for the steps after it.)
