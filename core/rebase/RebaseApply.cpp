@@ -1,3 +1,4 @@
+#include "CommitEncoding.h"
 #include "EngineError.h"
 #include "GitFormat.h"
 #include "GitText.h"
@@ -181,7 +182,8 @@ void RebaseEngine::abortQuietly() const {
 GitRunner::Pending RebaseEngine::startRewriteConfig() const {
     return m_runner.start(
         {QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--get-regexp"),
-         QStringLiteral("^(rebase\\.updaterefs|commit\\.cleanup|core\\.commentchar)$")});
+         QStringLiteral("^(rebase\\.updaterefs|commit\\.cleanup|core\\.commentchar|"
+                        "i18n\\.commitencoding)$")});
 }
 
 RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig(GitRunner::Pending& read) {
@@ -200,6 +202,8 @@ RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig(GitRunner::Pending& read
             config.cleanup = value.trimmed().toLower();
         } else if (key == QLatin1String("core.commentchar")) {
             config.commentChar = value;
+        } else if (key == QLatin1String("i18n.commitencoding")) {
+            config.commitEncoding = value.trimmed();
         }
     }
     return config;
@@ -289,6 +293,48 @@ QMap<QString, QString> RebaseEngine::preparedMessages(const QList<PlanItem>& pla
     return messages;
 }
 
+namespace {
+// The prepared messages as git must be handed them, by row, and what each reads back as.
+struct EncodedMessages {
+    QMap<QString, QByteArray> bytes;
+    QMap<QString, QString> readBack;
+    std::optional<QString> problem; // why one cannot be written
+};
+
+EncodedMessages encoded(const QMap<QString, QString>& messages, const QList<PlanItem>& plan,
+                        const QString& encodingName) {
+    EncodedMessages result;
+    if (messages.isEmpty())
+        return result;
+    const CommitEncoding encoding(encodingName);
+    if (!encoding.isKnown()) {
+        result.problem = QStringLiteral("Tavrick cannot write commit messages in %1, the "
+                                        "encoding i18n.commitEncoding names.")
+                             .arg(encoding.name());
+        return result;
+    }
+    for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
+        QStringList unwritable;
+        const std::optional<QByteArray> bytes = encoding.encode(it.value(), &unwritable);
+        if (!bytes) {
+            const auto row = std::find_if(plan.cbegin(), plan.cend(), [&](const PlanItem& item) {
+                return item.commit.fullHash == it.key();
+            });
+            result.problem =
+                QStringLiteral("The new message of “%1” has characters %2 cannot hold (the "
+                               "encoding i18n.commitEncoding names): %3. Change the message or "
+                               "the setting.")
+                    .arg(row != plan.cend() ? row->commit.subject : it.key(), encoding.name(),
+                         unwritable.join(QLatin1Char(' ')));
+            return result;
+        }
+        result.bytes.insert(it.key(), *bytes);
+        result.readBack.insert(it.key(), encoding.decode(*bytes));
+    }
+    return result;
+}
+} // namespace
+
 RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& origin,
                               const QString& summary) const {
     if (const std::optional<QString> problem = planProblem(plan))
@@ -308,10 +354,23 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
     const QString backupRef = RewriteJournal::createBackup(
         m_runner, origin.head, RewriteJournal::backupNote(origin.branch, summary));
     takeLayout(layoutRead); // read afresh: its tree is what the result is checked against
+    const RewriteConfig config = rewriteConfig(configRead);
     // Someone else's rebase, merge, cherry-pick or revert is theirs to finish or abort.
-    const std::optional<QString> operation = operationInProgress();
-    const std::optional<QString> moved = operation ? std::nullopt : headMovedProblem(origin);
-    if (operation || moved) {
+    std::optional<EngineError> refusal;
+    EncodedMessages messages;
+    if (const std::optional<QString> operation = operationInProgress()) {
+        refusal = EngineError::gitFailed(rebaseNotStartedLine(*operation));
+    } else if (const std::optional<QString> moved = headMovedProblem(origin)) {
+        refusal = EngineError::historyMoved(*moved);
+    } else {
+        // git asks for a message at every reword and at the end of every squash; the message
+        // editor answers with the one prepared here, in the encoding git stores it under.
+        messages = encoded(preparedMessages(plan, config), plan, config.commitEncoding);
+        if (messages.problem)
+            refusal =
+                EngineError::gitFailed(*messages.problem + QStringLiteral(" Nothing was changed."));
+    }
+    if (refusal) {
         JournalEntry unused;
         unused.backupRef = backupRef;
         unused.backupCommit = origin.head;
@@ -320,10 +379,8 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
         } catch (const TavrickError&) {
             // A backup left behind is of a commit that still exists: nothing is lost.
         }
-        throw operation ? EngineError::gitFailed(rebaseNotStartedLine(*operation))
-                        : EngineError::historyMoved(*moved);
+        throw *refusal;
     }
-    const RewriteConfig config = rewriteConfig(configRead);
 
     // Everything the run writes lives in one private folder, removed when the run ends.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tavrick-XXXXXX"));
@@ -342,18 +399,15 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
     active->originalTree = layout().headTree;
     active->folder = folder.path();
     active->todoFile = folder.filePath(QStringLiteral("todo.txt"));
+    active->expectedMessages = messages.readBack;
     try {
         writeScratchFile(active->todoFile,
                          GitText::encode(todoText(plan, branchesMovingWith(plan, config))));
-        // git asks for a message at every reword and at the end of every squash; the message
-        // editor answers with the one prepared here.
-        active->expectedMessages = preparedMessages(plan, config);
         const QString messagesFolder = folder.filePath(QStringLiteral("messages"));
         if (!QDir().mkpath(messagesFolder))
             throw FileSystemError(QStringLiteral("Could not create %1").arg(messagesFolder));
-        for (auto it = active->expectedMessages.cbegin(); it != active->expectedMessages.cend();
-             ++it)
-            writeScratchFile(messagesFolder + QLatin1Char('/') + it.key(), it.value().toUtf8());
+        for (auto it = messages.bytes.cbegin(); it != messages.bytes.cend(); ++it)
+            writeScratchFile(messagesFolder + QLatin1Char('/') + it.key(), it.value());
         // git hands both editors to the shell, so their paths are quoted.
         active->env = {
             {QStringLiteral("GIT_SEQUENCE_EDITOR"),

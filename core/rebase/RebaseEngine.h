@@ -169,6 +169,7 @@ private:
         bool updateRefs = false;
         QString cleanup;        // commit.cleanup, lower case; "" when unset
         QString commentChar;    // core.commentChar; "" when unset
+        QString commitEncoding; // i18n.commitEncoding; "" when unset
     };
     // Read with startRewriteConfig(), so it runs beside other work.
     GitRunner::Pending startRewriteConfig() const;
