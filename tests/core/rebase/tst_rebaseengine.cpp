@@ -194,6 +194,11 @@ private slots:
         QTest::newRow("squash keeps both messages")
             << QStringList{"", "", "squash", "", ""} << same << none
             << QStringList{"C1", "C2\n\nC3", "C4", "C5"};
+        // A fixup's message never joins a squash's, wherever it is in the chain.
+        QTest::newRow("squash, then fixup") << QStringList{"", "", "squash", "fixup", ""} << same
+                                            << none << QStringList{"C1", "C2\n\nC3", "C5"};
+        QTest::newRow("fixup, then squash") << QStringList{"", "", "fixup", "squash", ""} << same
+                                            << none << QStringList{"C1", "C2\n\nC4", "C5"};
         QTest::newRow("reword with body, then fixup")
             << QStringList{"reword", "fixup", "", "", ""} << same
             << QStringList{"  New one\n\nBody line\n\n", "", "", "", ""}
