@@ -23,16 +23,21 @@ bool isInside(const QString& folder, const QString& root) {
 } // namespace
 
 QString MessageEditor::program() {
-    const QString here = QCoreApplication::applicationDirPath();
-    const QString beside = here + QLatin1Char('/') + QStringLiteral(TAVRICK_MESSAGE_EDITOR_NAME);
-    if (isExecutableFile(beside))
-        return beside;
-    // Only a program inside the build tree uses the copy built there: an installed Tavrick
-    // never runs a program from the folder it happened to be built in.
-    const QString built = QStringLiteral(TAVRICK_BUILT_MESSAGE_EDITOR);
-    if (isInside(here, QStringLiteral(TAVRICK_BUILD_DIR)) && isExecutableFile(built))
-        return built;
-    return {};
+    // Looked up once, by whichever worker applies first; a static starts safely across threads.
+    static const QString found = [] {
+        const QString here = QCoreApplication::applicationDirPath();
+        const QString beside =
+            here + QLatin1Char('/') + QStringLiteral(TAVRICK_MESSAGE_EDITOR_NAME);
+        if (isExecutableFile(beside))
+            return beside;
+        // Only a program inside the build tree uses the copy built there: an installed Tavrick
+        // never runs a program from the folder it happened to be built in.
+        const QString built = QStringLiteral(TAVRICK_BUILT_MESSAGE_EDITOR);
+        if (isInside(here, QStringLiteral(TAVRICK_BUILD_DIR)) && isExecutableFile(built))
+            return built;
+        return QString();
+    }();
+    return found;
 }
 
 QString MessageEditor::missing() {
