@@ -34,8 +34,8 @@ struct ActiveRebase {
 
     QString base;
     QString originalTree; // of the branch tip before the rebase
-    // The full message each row's resulting commit must carry, by the row's hash (reworded
-    // rows, and the last row of a squash).
+    // The full message each row's resulting commit must carry, as git reads it back in UTF-8,
+    // by the row's hash (reworded rows, and the last row of a squash).
     QMap<QString, QString> expectedMessages;
     // The subjects of the commits each split made, by the split row's hash.
     QMap<QString, QStringList> splitSubjects;

@@ -1,10 +1,11 @@
+#include "CommitEncoding.h"
 #include "EngineError.h"
 #include "GitFormat.h"
 #include "GitText.h"
+#include "MessageEditor.h"
 #include "RebaseEngine.h"
 #include "RebaseMark.h"
 #include "RewriteJournal.h"
-#include "ShellQuote.h"
 #include "TemporaryFolders.h"
 
 #include <QDir>
@@ -95,8 +96,8 @@ void writeScratchFile(const QString& path, const QByteArray& content) {
             QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
 }
 
-// Adds commit.cleanup=verbatim to what git gets from `-c` options: the helper writes every
-// message git asks for exactly as it must be committed, so git must not clean it again.
+// Adds commit.cleanup=verbatim to what git gets from `-c` options: the message editor writes
+// every message git asks for exactly as it must be committed, so git must not clean it again.
 QString verbatimCleanupParameter() {
     const QString inherited = qEnvironmentVariable("GIT_CONFIG_PARAMETERS");
     const QString ours = QStringLiteral("'commit.cleanup=verbatim'");
@@ -146,27 +147,6 @@ QString RebaseEngine::todoText(const QList<PlanItem>& plan,
     return text.isEmpty() ? QStringLiteral("\n") : text;
 }
 
-QString RebaseEngine::rewordHelperScript() {
-    return QStringLiteral(
-        "#!/bin/bash\n"
-        "# git runs this as its message editor, with the message file as the only argument.\n"
-        "# The row git is working on is the last line of the rebase's done file.\n"
-        "# If a message was prepared for that row (a reword, or the end of a squash), it is\n"
-        "# copied over git's file. Otherwise git's message stays, less git's own comment\n"
-        "# lines: the rebase runs with commit.cleanup=verbatim, so nothing else strips them.\n"
-        "msgfile=\"$1\"\n"
-        "[ -n \"$msgfile\" ] || exit 0\n"
-        "gitdir=$(git rev-parse --git-dir 2>/dev/null || echo .git)\n"
-        "done=\"$gitdir/rebase-merge/done\"\n"
-        "[ -f \"$done\" ] || exit 0\n"
-        "sha=$(awk 'NF { last=$2 } END { print last }' \"$done\")\n"
-        "[ -n \"$sha\" ] || exit 0\n"
-        "src=\"$TAVRICK_REWORD_DIR/$sha\"\n"
-        "if [ -f \"$src\" ]; then cp \"$src\" \"$msgfile\"; exit 0; fi\n"
-        "git stripspace --strip-comments <\"$msgfile\" >\"$msgfile.tavrick\" &&\n"
-        "    mv \"$msgfile.tavrick\" \"$msgfile\"");
-}
-
 std::optional<QString> RebaseEngine::planProblem(const QList<PlanItem>& plan) {
     for (const PlanItem& item : plan) {
         if (item.verb == Verb::Drop)
@@ -196,7 +176,8 @@ std::optional<QString> RebaseEngine::headMovedProblem(const PlanOrigin& origin) 
 GitRunner::Pending RebaseEngine::startRewriteConfig() const {
     return m_runner.start(
         {QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--get-regexp"),
-         QStringLiteral("^(rebase\\.updaterefs|commit\\.cleanup|core\\.commentchar)$")});
+         QStringLiteral("^(rebase\\.updaterefs|commit\\.cleanup|core\\.commentchar|"
+                        "i18n\\.commitencoding)$")});
 }
 
 RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig(GitRunner::Pending& read) {
@@ -215,6 +196,8 @@ RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig(GitRunner::Pending& read
             config.cleanup = value.trimmed().toLower();
         } else if (key == QLatin1String("core.commentchar")) {
             config.commentChar = value;
+        } else if (key == QLatin1String("i18n.commitencoding")) {
+            config.commitEncoding = value.trimmed();
         }
     }
     return config;
@@ -304,12 +287,58 @@ QMap<QString, QString> RebaseEngine::preparedMessages(const QList<PlanItem>& pla
     return messages;
 }
 
+namespace {
+// The prepared messages as git must be handed them, by row, and what each reads back as.
+struct EncodedMessages {
+    QMap<QString, QByteArray> bytes;
+    QMap<QString, QString> readBack;
+    std::optional<QString> problem; // why one cannot be written
+};
+
+EncodedMessages encoded(const QMap<QString, QString>& messages, const QList<PlanItem>& plan,
+                        const QString& encodingName) {
+    EncodedMessages result;
+    if (messages.isEmpty())
+        return result;
+    const CommitEncoding encoding(encodingName);
+    if (!encoding.isKnown()) {
+        result.problem = QStringLiteral("Tavrick cannot write commit messages in %1, the "
+                                        "encoding i18n.commitEncoding names.")
+                             .arg(encoding.name());
+        return result;
+    }
+    for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
+        QStringList unwritable;
+        const std::optional<QByteArray> bytes = encoding.encode(it.value(), &unwritable);
+        if (!bytes) {
+            const auto row = std::find_if(plan.cbegin(), plan.cend(), [&](const PlanItem& item) {
+                return item.commit.fullHash == it.key();
+            });
+            result.problem =
+                QStringLiteral("The new message of “%1” has characters %2 cannot hold (the "
+                               "encoding i18n.commitEncoding names): %3. Change the message or "
+                               "the setting.")
+                    .arg(row != plan.cend() ? row->commit.subject : it.key(), encoding.name(),
+                         unwritable.join(QLatin1Char(' ')));
+            return result;
+        }
+        result.bytes.insert(it.key(), *bytes);
+        result.readBack.insert(it.key(), encoding.decode(*bytes));
+    }
+    return result;
+}
+} // namespace
+
 RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& origin,
                               const QString& summary) const {
     if (const std::optional<QString> problem = planProblem(plan))
         throw EngineError::gitFailed(*problem);
     if (origin.head.isEmpty())
         throw EngineError::gitFailed(QStringLiteral("The plan names no commit to start from."));
+    const QString messageEditor = MessageEditor::program();
+    if (messageEditor.isEmpty())
+        throw EngineError::gitFailed(MessageEditor::missing() +
+                                     QStringLiteral(" Nothing was changed."));
 
     // Every git run before the rebase is time the user waits on top of git's own, so the
     // layout, the configuration and the backup are made side by side. The backup is of the
@@ -319,13 +348,27 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
     const QString backupRef = RewriteJournal::createBackup(
         m_runner, origin.head, RewriteJournal::backupNote(origin.branch, summary));
     takeLayout(layoutRead); // read afresh: its tree is what the result is checked against
+    const RewriteConfig config = rewriteConfig(configRead);
     // Another Tavrick process driving this repository, or someone else's rebase, merge,
     // cherry-pick or revert, is theirs to finish.
     RebaseLock::Claim claim = RebaseLock::claim(layout().gitDir);
-    const std::optional<QString> operation =
-        claim.lock ? operationInProgress() : std::optional(claim.refusal);
-    const std::optional<QString> moved = operation ? std::nullopt : headMovedProblem(origin);
-    if (operation || moved) {
+    std::optional<EngineError> refusal;
+    EncodedMessages messages;
+    if (!claim.lock) {
+        refusal = EngineError::gitFailed(claim.refusal);
+    } else if (const std::optional<QString> operation = operationInProgress()) {
+        refusal = EngineError::gitFailed(rebaseNotStartedLine(*operation));
+    } else if (const std::optional<QString> moved = headMovedProblem(origin)) {
+        refusal = EngineError::historyMoved(*moved);
+    } else {
+        // git asks for a message at every reword and at the end of every squash; the message
+        // editor answers with the one prepared here, in the encoding git stores it under.
+        messages = encoded(preparedMessages(plan, config), plan, config.commitEncoding);
+        if (messages.problem)
+            refusal =
+                EngineError::gitFailed(*messages.problem + QStringLiteral(" Nothing was changed."));
+    }
+    if (refusal) {
         JournalEntry unused;
         unused.backupRef = backupRef;
         unused.backupCommit = origin.head;
@@ -334,11 +377,8 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
         } catch (const TavrickError&) {
             // A backup left behind is of a commit that still exists: nothing is lost.
         }
-        throw !claim.lock ? EngineError::gitFailed(claim.refusal)
-        : operation       ? EngineError::gitFailed(rebaseNotStartedLine(*operation))
-                          : EngineError::historyMoved(*moved);
+        throw *refusal;
     }
-    const RewriteConfig config = rewriteConfig(configRead);
 
     // Everything the run writes lives in one private folder, removed when the run ends.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tavrick-XXXXXX"));
@@ -360,38 +400,29 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
     active->originalTree = layout().headTree;
     active->folder = folder.path();
     active->todoFile = folder.filePath(QStringLiteral("todo.txt"));
+    active->expectedMessages = messages.readBack;
     try {
         const QMap<QString, QStringList> moving = branchesMovingWith(plan, config);
         for (auto it = moving.cbegin(); it != moving.cend(); ++it)
             for (const QString& branch : it.value())
                 active->movingRefs.insert(QStringLiteral("refs/heads/") + branch, it.key());
         writeScratchFile(active->todoFile, GitText::encode(todoText(plan, moving)));
+        const QString markFile = folder.filePath(QStringLiteral("mark"));
+        writeScratchFile(markFile, active->mark);
+        const QString messagesFolder = folder.filePath(QStringLiteral("messages"));
+        if (!QDir().mkpath(messagesFolder))
+            throw FileSystemError(QStringLiteral("Could not create %1").arg(messagesFolder));
+        for (auto it = messages.bytes.cbegin(); it != messages.bytes.cend(); ++it)
+            writeScratchFile(messagesFolder + QLatin1Char('/') + it.key(), it.value());
         // The sequence editor also leaves our mark in git's rebase folder: only a rebase that
-        // carries it is ever driven, aborted or resumed as ours.
-        active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"), RebaseMark::sequenceEditor()},
-                       {QStringLiteral("TAVRICK_TODO"), active->todoFile},
-                       {QStringLiteral("TAVRICK_MARK"), QString::fromUtf8(active->mark)},
-                       {QStringLiteral("GIT_EDITOR"), QStringLiteral(":")},
-                       {QStringLiteral("EDITOR"), QStringLiteral(":")},
-                       {QStringLiteral("GIT_CONFIG_PARAMETERS"), verbatimCleanupParameter()}};
-
-        // git asks for a message at every reword and at the end of every squash; the helper
-        // answers with the one prepared here.
-        active->expectedMessages = preparedMessages(plan, config);
-        const QString rewordDir = folder.filePath(QStringLiteral("messages"));
-        const QString helper = folder.filePath(QStringLiteral("message-editor.sh"));
-        if (!QDir().mkpath(rewordDir))
-            throw FileSystemError(QStringLiteral("Could not create %1").arg(rewordDir));
-        for (auto it = active->expectedMessages.cbegin(); it != active->expectedMessages.cend();
-             ++it)
-            writeScratchFile(rewordDir + QLatin1Char('/') + it.key(), it.value().toUtf8());
-        writeScratchFile(helper, rewordHelperScript().toUtf8());
-        if (!QFile::setPermissions(helper, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner))
-            throw FileSystemError(QStringLiteral("Could not make %1 executable").arg(helper));
-        // git hands its editor to the shell, so the path is quoted like the sequence editor's.
-        active->env[QStringLiteral("GIT_EDITOR")] = shellQuoted(helper);
-        active->env[QStringLiteral("TAVRICK_REWORD_DIR")] = rewordDir;
+        // carries it is ever driven, aborted or resumed as ours. Both editors are the message
+        // editor program, so no shell script stands between git and Tavrick.
+        active->env = {
+            {QStringLiteral("GIT_SEQUENCE_EDITOR"),
+             RebaseMark::sequenceEditor(messageEditor, active->todoFile, markFile)},
+            {QStringLiteral("GIT_EDITOR"), MessageEditor::command(messageEditor, messagesFolder)},
+            {QStringLiteral("EDITOR"), QStringLiteral(":")},
+            {QStringLiteral("GIT_CONFIG_PARAMETERS"), verbatimCleanupParameter()}};
     } catch (...) {
         active->cleanup();
         throw;

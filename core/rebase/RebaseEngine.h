@@ -86,7 +86,6 @@ public:
     static QString todoLine(const PlanItem& item);
     static QString todoText(const QList<PlanItem>& plan,
                             const QMap<QString, QStringList>& branchesAt = {});
-    static QString rewordHelperScript();
     // Why git could not carry out this plan, before anything is touched; none when it can.
     static std::optional<QString> planProblem(const QList<PlanItem>& plan);
     // "rebase --abort" of a rebase Tavrick started whose HEAD is still its own, whatever
@@ -177,8 +176,9 @@ private:
     std::optional<QString> headMovedProblem(const PlanOrigin& origin) const;
     struct RewriteConfig {
         bool updateRefs = false;
-        QString cleanup;     // commit.cleanup, lower case; "" when unset
-        QString commentChar; // core.commentChar; "" when unset
+        QString cleanup;        // commit.cleanup, lower case; "" when unset
+        QString commentChar;    // core.commentChar; "" when unset
+        QString commitEncoding; // i18n.commitEncoding; "" when unset
     };
     // Read with startRewriteConfig(), so it runs beside other work.
     GitRunner::Pending startRewriteConfig() const;

@@ -1,5 +1,7 @@
 #include "RebaseMark.h"
 
+#include "ShellQuote.h"
+
 #include <QList>
 #include <QUuid>
 
@@ -23,10 +25,9 @@ std::optional<QString> RebaseMark::backupRef(const QByteArray& mark) {
     return ref;
 }
 
-QString RebaseMark::sequenceEditor() {
-    // git appends the todo's path and hands the line to the shell; the path becomes $1 of the
-    // inner shell. The mark goes first: a todo in place always has its mark beside it.
-    return QStringLiteral("/bin/sh -c 'printf %s \"$TAVRICK_MARK\" >\"${1%/*}/") +
-           RebaseMark::fileName() +
-           QStringLiteral("\" && exec /bin/cp \"$TAVRICK_TODO\" \"$1\"' tavrick-sequence-editor");
+QString RebaseMark::sequenceEditor(const QString& program, const QString& todoFile,
+                                   const QString& markFile) {
+    // The file name git gives its editor lands after these, as the last argument.
+    return shellQuoted(program) + QStringLiteral(" --todo ") + shellQuoted(todoFile) +
+           QLatin1Char(' ') + shellQuoted(markFile);
 }

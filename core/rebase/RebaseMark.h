@@ -19,7 +19,8 @@ inline QString fileName() {
 QByteArray make(const QString& backupRef);
 // The backup ref a mark names; none when it is not a mark of ours.
 std::optional<QString> backupRef(const QByteArray& mark);
-// git's sequence editor for a run: puts the todo in $TAVRICK_TODO in place and the mark in
-// $TAVRICK_MARK beside it. Nothing of the repository becomes shell text.
-QString sequenceEditor();
+// git's sequence editor for a run: the message editor `program` puts the todo in `todoFile`
+// in place, and the mark in `markFile` beside it. git hands the value to a shell, so every
+// path is quoted.
+QString sequenceEditor(const QString& program, const QString& todoFile, const QString& markFile);
 } // namespace RebaseMark

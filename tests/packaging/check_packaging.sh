@@ -70,6 +70,7 @@ check_deb() {
 -rw-r--r-- ./usr/share/metainfo/io.github.tavrick.Tavrick.metainfo.xml
 -rwxr-xr-x ./usr/bin/git-tavrick
 -rwxr-xr-x ./usr/bin/tavrick
+-rwxr-xr-x ./usr/bin/tavrick-message-editor
 LIST
 )
     [[ $files == "$expected" ]] || fail "package contents:

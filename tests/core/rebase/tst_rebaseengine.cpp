@@ -3,6 +3,7 @@
 #include "GitRepoFixture.h"
 #include "GitText.h"
 #include "HunkParser.h"
+#include "MessageEditor.h"
 #include "RebaseEngine.h"
 #include "RebaseMark.h"
 #include "ShellQuote.h"
@@ -127,13 +128,53 @@ public:
 private:
     QStringList m_names;
 };
+
+// Adds `file` in a commit whose message is `message` byte for byte, under an `encoding`
+// header ("" for none). git would re-encode a message with no header that is not UTF-8, as
+// older gits and other tools did not.
+QString rawCommit(const GitRepoFixture& repo, const QString& file, const QByteArray& message,
+                  const QByteArray& encoding) {
+    repo.write(file, file.toUtf8() + '\n');
+    repo.git({QStringLiteral("add"), file});
+    const QByteArray identity = "Ada <ada@example.com> 1700000000 +0000\n";
+    QByteArray object = "tree " + repo.git({QStringLiteral("write-tree")}).trimmed().toLatin1() +
+                        "\nparent " + repo.head().toLatin1() + "\nauthor " + identity +
+                        "committer " + identity;
+    if (!encoding.isEmpty())
+        object += "encoding " + encoding + '\n';
+    object += '\n' + message;
+    const QString commit = QString::fromLatin1(
+        repo.runner()
+            .runRaw({QStringLiteral("hash-object"), QStringLiteral("-t"), QStringLiteral("commit"),
+                     QStringLiteral("-w"), QStringLiteral("--stdin")},
+                    {}, object)
+            .standardOutput.trimmed());
+    repo.git({QStringLiteral("update-ref"), QStringLiteral("HEAD"), commit});
+    return commit;
+}
+
+// A commit's encoding header ("" for none) and message, as stored.
+std::pair<QByteArray, QByteArray> storedMessage(const GitRepoFixture& repo, const QString& rev) {
+    const QByteArray object =
+        repo.runner()
+            .runRaw({QStringLiteral("cat-file"), QStringLiteral("commit"), rev})
+            .standardOutput;
+    const qsizetype end = object.indexOf("\n\n");
+    QByteArray encoding;
+    for (const QByteArray& line : object.left(end).split('\n')) {
+        if (line.startsWith("encoding "))
+            encoding = line.mid(9);
+    }
+    return {encoding, object.mid(end + 2)};
+}
+
 } // namespace
 
 class TestRebaseEngine : public QObject {
     Q_OBJECT
 
 private slots:
-    void todoAndHelperTexts() {
+    void todoTexts() {
         QList<PlanItem> plan;
         plan.append(PlanItem{Commit{QStringLiteral("aaa"), {}, QStringLiteral("Old A"), {}, {}, 0},
                              Verb::Reword, std::nullopt, QStringLiteral("New A")});
@@ -141,15 +182,6 @@ private slots:
                              std::nullopt, std::nullopt});
         QCOMPARE(RebaseEngine::todoText(plan), QStringLiteral("reword aaa Old A\ndrop bbb \n"));
         QCOMPARE(RebaseEngine::todoText({}), QStringLiteral("\n"));
-
-        const QStringList script = RebaseEngine::rewordHelperScript().split(QLatin1Char('\n'));
-        QCOMPARE(script.size(), 17);
-        QCOMPARE(script.first(), QStringLiteral("#!/bin/bash"));
-        for (int i = 1; i <= 5; ++i)
-            QVERIFY(script[i].startsWith(QLatin1String("# ")));
-        QCOMPARE(script[6], QStringLiteral("msgfile=\"$1\""));
-        QVERIFY(script.contains(
-            QStringLiteral("if [ -f \"$src\" ]; then cp \"$src\" \"$msgfile\"; exit 0; fi")));
 
         QCOMPARE(shellQuoted(QStringLiteral("/tmp/it's here")),
                  QStringLiteral("'/tmp/it'\\''s here'"));
@@ -204,6 +236,11 @@ private slots:
         QTest::newRow("squash keeps both messages")
             << QStringList{"", "", "squash", "", ""} << same << none
             << QStringList{"C1", "C2\n\nC3", "C4", "C5"};
+        // A fixup's message never joins a squash's, wherever it is in the chain.
+        QTest::newRow("squash, then fixup") << QStringList{"", "", "squash", "fixup", ""} << same
+                                            << none << QStringList{"C1", "C2\n\nC3", "C5"};
+        QTest::newRow("fixup, then squash") << QStringList{"", "", "fixup", "squash", ""} << same
+                                            << none << QStringList{"C1", "C2\n\nC4", "C5"};
         QTest::newRow("reword with body, then fixup")
             << QStringList{"reword", "fixup", "", "", ""} << same
             << QStringList{"  New one\n\nBody line\n\n", "", "", "", ""}
@@ -1293,6 +1330,38 @@ private slots:
         QVERIFY(!QFileInfo::exists(repo.path() + QStringLiteral("/pwned")));
     }
 
+    // git runs its editor through a shell: the message editor's path, quotes and all, stays one
+    // word. For a row nothing was prepared for, git's message stays, less git's comments,
+    // whatever core.commentChar makes them start with.
+    void messageEditorKeepsGitsMessage_data() {
+        QTest::addColumn<QString>("commentChar");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("default comments") << QString() << "Subject\n\nBody\n";
+        QTest::newRow("core.commentChar=;") << ";"
+                                            << "Subject\n\n#kept, not a comment here\n";
+    }
+    void messageEditorKeepsGitsMessage() {
+        QFETCH(QString, commentChar);
+        QFETCH(QString, message);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n", message);
+        if (!commentChar.isEmpty())
+            repo.git({QStringLiteral("config"), QStringLiteral("core.commentChar"), commentChar});
+        const QString folder = QDir::tempPath() + QStringLiteral("/it's a $(touch pwned) dir");
+        QDir().mkpath(folder);
+        const QString program = MessageEditor::program();
+        const QString copy = folder + QLatin1Char('/') + QFileInfo(program).fileName();
+        QVERIFY(QFile::copy(program, copy));
+
+        // With commit.cleanup=verbatim only the message editor can remove git's comments.
+        repo.git({QStringLiteral("-c"), QStringLiteral("commit.cleanup=verbatim"),
+                  QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--amend")},
+                 {{QStringLiteral("GIT_EDITOR"), MessageEditor::command(copy, folder)}});
+        QCOMPARE(fullMessage(repo, QStringLiteral("HEAD")), message + QLatin1Char('\n'));
+        QVERIFY(!QFileInfo::exists(repo.path() + QStringLiteral("/pwned")));
+        QDir(folder).removeRecursively();
+    }
+
     void backupRefsAreNeverOverwritten() {
         GitRepoFixture repo;
         repo.commitSeries(3);
@@ -1340,9 +1409,14 @@ private slots:
         todo.close();
         active->backupRef = QStringLiteral("refs/tavrick-backup/test");
         active->mark = RebaseMark::make(active->backupRef);
-        active->env = {{QStringLiteral("GIT_SEQUENCE_EDITOR"), RebaseMark::sequenceEditor()},
-                       {QStringLiteral("TAVRICK_TODO"), active->todoFile},
-                       {QStringLiteral("TAVRICK_MARK"), QString::fromUtf8(active->mark)}};
+        const QString markFile = QDir::tempPath() + QStringLiteral("/bound-mark");
+        QFile mark(markFile);
+        mark.open(QIODevice::WriteOnly);
+        mark.write(active->mark);
+        mark.close();
+        active->env = {
+            {QStringLiteral("GIT_SEQUENCE_EDITOR"),
+             RebaseMark::sequenceEditor(MessageEditor::program(), active->todoFile, markFile)}};
         repo.git({QStringLiteral("update-ref"), active->backupRef, QStringLiteral("HEAD")});
         repo.runner().runImpl({QStringLiteral("rebase"), QStringLiteral("-i"), loaded.base},
                               active->env);
@@ -1470,6 +1544,87 @@ private slots:
                                         loaded.base + QStringLiteral("..HEAD")})
                                   .section(QLatin1Char('\n'), 0, 0);
         QCOMPARE(fullMessage(repo, first), expected + QLatin1Char('\n'));
+    }
+
+    // git stores a message it is handed under the encoding i18n.commitEncoding names, so a new
+    // message is written in it, and what the user left alone keeps its bytes.
+    void messagesKeepTheirEncoding_data() {
+        QTest::addColumn<QByteArray>("stored");  // the commits' encoding header, "" for none
+        QTest::addColumn<QString>("configured"); // i18n.commitEncoding when rewriting
+        QTest::addColumn<QString>("verb");       // "reword" the first commit, or "squash"
+        QTest::addColumn<QByteArray>("header");  // the first new commit's encoding header
+        QTest::addColumn<QString>("expected");   // and its message
+        const QByteArray latin1("ISO-8859-1");
+        const QString reworded = QStringLiteral("Résumé\n\nÀ la carte, ça va.\n");
+        const QString squashed = QStringLiteral("Café crème\n\nÀ la carte, ça va.\n\nDeuxième\n");
+        QTest::newRow("reword, ISO-8859-1") << latin1 << "ISO-8859-1"
+                                            << "reword" << latin1 << reworded;
+        QTest::newRow("squash, ISO-8859-1") << latin1 << "ISO-8859-1"
+                                            << "squash" << latin1 << squashed;
+        // Bytes of an old commit that are not UTF-8 keep their place...
+        QTest::newRow("reword, Latin-1 bytes with no header, into ISO-8859-1")
+            << QByteArray() << "ISO-8859-1"
+            << "reword" << latin1 << reworded;
+        // ...or become what git takes them for when it writes UTF-8: never "?".
+        QTest::newRow("reword, Latin-1 bytes with no header, into UTF-8")
+            << QByteArray() << QString() << "reword" << QByteArray() << reworded;
+        QTest::newRow("squash, Latin-1 bytes with no header, into UTF-8")
+            << QByteArray() << QString() << "squash" << QByteArray() << squashed;
+    }
+    void messagesKeepTheirEncoding() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, configured);
+        QFETCH(QString, verb);
+        QFETCH(QByteArray, header);
+        QFETCH(QString, expected);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+        rawCommit(repo, QStringLiteral("one.txt"),
+                  QStringLiteral("Café crème\n\nÀ la carte, ça va.\n").toLatin1(), stored);
+        rawCommit(repo, QStringLiteral("two.txt"), QStringLiteral("Deuxième\n").toLatin1(), stored);
+        if (!configured.isEmpty())
+            repo.git({QStringLiteral("config"), QStringLiteral("i18n.commitEncoding"), configured});
+        LoadedPlan loaded = load(repo);
+        if (verb == QLatin1String("reword")) {
+            // A new subject over the body as the reword sheet shows it.
+            const QString original =
+                RebaseEngine(repo.runner()).message(loaded.plan[0].commit.fullHash);
+            loaded.plan[0].verb = Verb::Reword;
+            loaded.plan[0].newMessage =
+                QStringLiteral("Résumé") + original.mid(original.indexOf(QLatin1Char('\n')));
+        } else {
+            loaded.plan[1].verb = Verb::Squash;
+        }
+
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
+        QCOMPARE(applied.error, QString());
+        QVERIFY2(applied.run.outcome.kind == RebaseOutcome::Kind::Success,
+                 qPrintable(applied.run.outcome.log));
+        QCOMPARE(applied.run.outcome.differences, QStringList());
+        const QString first = repo.git({QStringLiteral("rev-list"), QStringLiteral("--reverse"),
+                                        loaded.base + QStringLiteral("..HEAD")})
+                                  .section(QLatin1Char('\n'), 0, 0);
+        const auto [newHeader, newMessage] = storedMessage(repo, first);
+        QCOMPARE(newHeader, header);
+        QCOMPARE(newMessage, header.isEmpty() ? expected.toUtf8() : expected.toLatin1());
+    }
+
+    void unwritableMessageIsRefused() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        repo.git({QStringLiteral("config"), QStringLiteral("i18n.commitEncoding"),
+                  QStringLiteral("ISO-8859-1")});
+        LoadedPlan loaded = load(repo);
+        loaded.plan[1].verb = Verb::Reword;
+        loaded.plan[1].newMessage = QStringLiteral("Costs 5 € now");
+        const QString head = repo.head();
+        const Applied applied = applyPlan(repo, loaded.plan, loaded.origin());
+        QVERIFY2(applied.error.contains(QStringLiteral("ISO-8859-1")) &&
+                     applied.error.contains(QStringLiteral(": €.")) &&
+                     applied.error.contains(QLatin1String("Nothing was changed")),
+                 qPrintable(applied.error));
+        QCOMPARE(repo.head(), head);
+        QCOMPARE(backupRefs(repo), QStringList());
     }
 
     // A step git refuses is a failure with git's reason, never a success or an endless skip.
@@ -1652,7 +1807,8 @@ private slots:
         GitRepoFixture repo;
         repo.commitSeries(3);
         writeHook(repo, QStringLiteral("pre-rebase"),
-                  "stat -c %a \"$(dirname \"$TAVRICK_REWORD_DIR\")\" >\"$TMPDIR/mode\"\n");
+                  "eval \"set -- $GIT_EDITOR\"\n" // the message editor, then its folder
+                  "stat -c %a \"$(dirname \"$2\")\" >\"$TMPDIR/mode\"\n");
         LoadedPlan loaded = load(repo);
         std::swap(loaded.plan[0], loaded.plan[1]);
         // (A run stopped on a conflict keeps its folder for the steps after it.)
