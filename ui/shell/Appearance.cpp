@@ -49,9 +49,9 @@ void paint(QWindow* window) {
         return;
     const QPalette colours = QGuiApplication::palette();
     const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
-    for (const auto& [name, group] : {std::pair{"active", QPalette::Active},
-                                      std::pair{"inactive", QPalette::Inactive},
-                                      std::pair{"disabled", QPalette::Disabled}}) {
+    for (const auto& [name, group] :
+         {std::pair{"active", QPalette::Active}, std::pair{"inactive", QPalette::Inactive},
+          std::pair{"disabled", QPalette::Disabled}}) {
         auto* colourGroup = windowPalette->property(name).value<QObject*>();
         if (!colourGroup)
             continue;

@@ -76,9 +76,12 @@ CommandLine CommandLine::read(const QCoreApplication& app) {
     }
     if (!paths.isEmpty() && command.repositories.isEmpty())
         return {Action::Exit, 1, {}, {}};
-    if (!hasDisplay()) {
-        complain(QLatin1String(noDisplay));
-        return {Action::Exit, 1, {}, {}};
-    }
     return command;
+}
+
+bool CommandLine::windowCanOpen() {
+    if (hasDisplay())
+        return true;
+    complain(QLatin1String(noDisplay));
+    return false;
 }

@@ -44,6 +44,8 @@ int main(int argc, char* argv[]) {
                 std::fputs("tavrick: the running Tavrick did not answer\n", stderr);
                 return 1;
             case SingleInstance::HandOff::NoneRunning:
+                if (!CommandLine::windowCanOpen())
+                    return 1;
                 break;
             }
         }

@@ -163,12 +163,16 @@ private slots:
         repo.commitConflictingPair();
         LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(12, std::nullopt);
         loaded.plan[0].verb = Verb::Drop; // the next change no longer applies cleanly
-        const RebaseRun stopped = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
+        RebaseRun stopped = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
         QCOMPARE(stopped.outcome.kind, RebaseOutcome::Kind::Conflicted);
+        // Let go of the rebase as a Tavrick that quit would, so the program may take it back.
+        stopped.lock.reset();
+        stopped.active->lock.reset();
 
-        const Run quit = run(testBuild, {repo.path()}, repo.path(),
-                             {{QStringLiteral("TAVRICK_TEST_KEYS"),
-                               QStringLiteral("wait:stoppedCommit;close-window;click:quitButton")}});
+        const Run quit =
+            run(testBuild, {repo.path()}, repo.path(),
+                {{QStringLiteral("TAVRICK_TEST_KEYS"),
+                  QStringLiteral("wait:stoppedCommit;close-window;click:quitButton")}});
         QVERIFY2(quit.exitCode == 0, qPrintable(quit.err));
         QVERIFY(QFileInfo::exists(repo.path() + QStringLiteral("/.git/rebase-merge")));
     }
@@ -197,7 +201,7 @@ private slots:
 
         const Run handed = run(shipped, {QStringLiteral("src"), QStringLiteral("/no/such/folder")},
                                second.path(), {}, {QStringLiteral("QT_QPA_PLATFORM")});
-        QCOMPARE(handed.exitCode, 0);
+        QVERIFY2(handed.exitCode == 0, qPrintable(handed.err));
         QVERIFY2(handed.err.contains(QLatin1String("/no/such/folder: No such folder.")),
                  qPrintable(handed.err));
         QTRY_COMPARE_WITH_TIMEOUT(openRepos(), (QStringList{first.path(), second.path()}), 30000);
