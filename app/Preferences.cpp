@@ -278,7 +278,8 @@ std::optional<QString> EditorCommand::shellScript(const QString& trimmedTemplate
     const QStringView text(trimmedTemplate);
     const QLatin1StringView placeholder("$FILE");
     // The shell's own names for the file count too: the preferences suggest "$1".
-    static const QRegularExpression positional(QStringLiteral("\\$(1|\\{1\\}|@|\\{@\\}|\\*|\\{\\*\\})"));
+    static const QRegularExpression positional(
+        QStringLiteral("\\$(1|\\{1\\}|@|\\{@\\}|\\*|\\{\\*\\})"));
     bool refersToFile = false;
     // What decides whether a reference appended at the end is an argument of the command.
     bool shellSyntax = false; // an operator, a redirection, a substitution, a comment

@@ -115,9 +115,9 @@ private:
 namespace EditorCommand {
 // The script the shell runs: every $FILE refers to the first positional parameter, quoted for
 // the place it stands in (outside quotes, in "…" or '…'). A template without $FILE (or the
-// shell's own $1, $@, $*) gets that reference as the last argument of its one command; nothing when it holds more shell syntax
-// than that (`gvim &`, `cat >`, `a; b`, `subl # x`) or no command (`EDITOR=vi`), where the
-// appended file could run as a command or be written to.
+// shell's own $1, $@, $*) gets that reference as the last argument of its one command; nothing when
+// it holds more shell syntax than that (`gvim &`, `cat >`, `a; b`, `subl # x`) or no command
+// (`EDITOR=vi`), where the appended file could run as a command or be written to.
 std::optional<QString> shellScript(const QString& trimmedTemplate);
 // The shell's arguments: login, the script, a name for $0, then the path as $1.
 std::optional<QStringList> shellArguments(const QString& trimmedTemplate,

@@ -154,8 +154,8 @@ std::optional<QString> RebaseEngine::markResolved(const QString& path, Resolutio
                     .arg(line);
         }
     }
-    const GitRunner::Result added =
-        m_runner.runImpl(withPathspecFromInput({QStringLiteral("add")}), {}, literalPathspecEntry(path));
+    const GitRunner::Result added = m_runner.runImpl(withPathspecFromInput({QStringLiteral("add")}),
+                                                     {}, literalPathspecEntry(path));
     if (added.exitCode != 0)
         return QStringLiteral("git add: ") + GitText::forDisplay(added.standardError.trimmed());
     return std::nullopt;
