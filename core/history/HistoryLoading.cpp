@@ -11,7 +11,7 @@
 namespace {
 const QString logDateFormat = QStringLiteral("--date=format:%b %-d, %Y");
 const QString logPrettyFormat =
-    QStringLiteral("--pretty=format:%H%x09%h%x09%an%x09%ad%x09%ct%x09%s");
+    QStringLiteral("--pretty=format:%H%x09%h%x09%an%x09%ad%x09%at%x09%s");
 
 // git prints newest first; plans are oldest first.
 QList<Commit> parseLog(const QString& output) {

@@ -7,8 +7,10 @@ struct Commit {
     QString shortHash;
     QString subject;
     QString author;
-    QString date;         // as git formatted it, e.g. "Dec 4, 2026"
-    double timestamp = 0; // committer time, seconds since the epoch
+    QString date; // as git formatted it, e.g. "Dec 4, 2026"
+    // Author time, seconds since the epoch: a rewrite gives every commit a new committer time,
+    // which would make each rewritten row "now".
+    double timestamp = 0;
 
     const QString& id() const { return fullHash; }
     // Short age for the commit list ("now", "5m", "3h", "2d", "1w", "4mo", "2y").

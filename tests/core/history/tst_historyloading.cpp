@@ -73,6 +73,21 @@ private slots:
         QCOMPARE(newest.commit.timestamp, 1767225600.0 + 60 * (commits - 1));
     }
 
+    // A rewritten commit keeps its author time; the age the list shows is that one.
+    void ageIsTheAuthorsTime() {
+        GitRepoFixture repo;
+        repo.commitSeries(1);
+        repo.write(QStringLiteral("a"), "a");
+        repo.git({QStringLiteral("add"), QStringLiteral("a")});
+        repo.git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"),
+                  QStringLiteral("Rewritten")},
+                 {{QStringLiteral("GIT_AUTHOR_DATE"), QStringLiteral("1600000000 +0000")},
+                  {QStringLiteral("GIT_COMMITTER_DATE"), QStringLiteral("1800000000 +0000")}});
+
+        const LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(12, std::nullopt);
+        QCOMPARE(loaded.plan.last().commit.timestamp, 1600000000.0);
+    }
+
     void keepsTabsAndEmptySubjects() {
         GitRepoFixture repo;
         repo.commitSeries(1);
