@@ -101,7 +101,7 @@ bool PlanPreviewer::available() const {
 
 QString PlanPreviewer::summary() const {
     if (m_checking)
-        return QStringLiteral("Checking…");
+        return tr("Checking…");
     return m_forecast ? ForecastTexts::summary(*m_forecast) : QString();
 }
 
@@ -132,8 +132,8 @@ QString PlanPreviewer::tipLine() const {
 QString PlanPreviewer::conflictDiff() const {
     if (!m_forecast || m_checking || m_forecast->conflictDiff.isEmpty())
         return {};
-    return QStringLiteral("Forecast: row %1 will conflict. Between the markers, above ======= is "
-                          "the plan before it, below is the row's own change.\n\n")
+    return tr("Forecast: row %1 will conflict. Between the markers, above ======= is "
+              "the plan before it, below is the row's own change.\n\n")
                .arg(m_forecast->problemRow + 1) +
            m_forecast->conflictDiff;
 }

@@ -60,27 +60,27 @@ void store(const char* key, const QVariant& value) {
 QString openWithSystemDefault(DesktopServices& services, const QString& absolutePath) {
     if (services.openUrl(QUrl::fromLocalFile(absolutePath)))
         return {};
-    return QStringLiteral("No application is set up to open %1.").arg(absolutePath);
+    return Preferences::tr("No application is set up to open %1.").arg(absolutePath);
 }
 
 QString openWithApp(DesktopServices& services, const QString& app, const QString& absolutePath) {
     const QFileInfo info(app);
     if (!info.isFile())
-        return QStringLiteral("The editor app %1 was not found.").arg(app);
+        return Preferences::tr("The editor app %1 was not found.").arg(app);
     if (app.endsWith(QLatin1StringView(".desktop"))) {
         const std::optional<QString> exec = DesktopEntry::readExec(app);
         const std::optional<QStringList> command =
             exec ? DesktopEntry::commandLine(*exec, absolutePath) : std::nullopt;
         if (!command)
-            return QStringLiteral("%1 has no command Tavrick can start.").arg(app);
+            return Preferences::tr("%1 has no command Tavrick can start.").arg(app);
         if (!services.startDetached(command->first(), command->sliced(1)))
-            return QStringLiteral("%1 could not be started.").arg(command->first());
+            return Preferences::tr("%1 could not be started.").arg(command->first());
         return {};
     }
     if (!info.isExecutable())
-        return QStringLiteral("The editor app %1 is not executable.").arg(app);
+        return Preferences::tr("The editor app %1 is not executable.").arg(app);
     if (!services.startDetached(app, {absolutePath}))
-        return QStringLiteral("%1 could not be started.").arg(app);
+        return Preferences::tr("%1 could not be started.").arg(app);
     return {};
 }
 } // namespace
@@ -233,11 +233,11 @@ QString Preferences::gitPathNote(bool probe) {
     const QString resolved = GitPath::resolved();
     QStringList notes;
     if (const QString problem = GitPath::customPathProblem(); !problem.isEmpty())
-        notes.append(QStringLiteral("The path typed above is not used: ") + problem +
-                     QStringLiteral(" Tavrick runs %1 instead.").arg(resolved));
+        notes.append(tr("The path typed above is not used: ") + problem +
+                     tr(" Tavrick runs %1 instead.").arg(resolved));
     if (const QString reason = probe ? GitPath::notGitReason(resolved) : QString();
         !reason.isEmpty())
-        notes.append(reason + QStringLiteral(" Rebases cannot run until git is found."));
+        notes.append(reason + tr(" Rebases cannot run until git is found."));
     return notes.join(QLatin1Char(' '));
 }
 
@@ -254,15 +254,15 @@ QString Preferences::openFileForEditing(const QString& filePath) const {
         if (!command.isEmpty()) {
             const QString shell = EditorCommand::shell();
             if (shell.isEmpty())
-                return QStringLiteral("No shell was found to run the editor command.");
+                return tr("No shell was found to run the editor command.");
             const std::optional<QStringList> arguments =
                 EditorCommand::shellArguments(command, absolutePath);
             if (!arguments)
-                return QStringLiteral("The editor command must say where the file goes: put "
-                                      "$FILE in it, for example \u201c%1 $FILE\u201d.")
+                return tr("The editor command must say where the file goes: put "
+                          "$FILE in it, for example \u201c%1 $FILE\u201d.")
                     .arg(command);
             if (!services->startDetached(shell, *arguments))
-                return QStringLiteral("%1 could not be started.").arg(shell);
+                return tr("%1 could not be started.").arg(shell);
             return {};
         }
     }

@@ -75,20 +75,22 @@ QString RebaseSession::status() const {
     if (m_actionMessage && !m_actionMessage->isEmpty())
         return *m_actionMessage;
     if (!m_externalOperation.isEmpty())
-        return QStringLiteral("This repository is in the middle of %1 that Tavrick did not "
-                              "start. Finish or abort it with git, then reload.")
+        return tr("This repository is in the middle of %1 that Tavrick did not "
+                  "start. Finish or abort it with git, then reload.")
             .arg(m_externalOperation);
     if (m_branch.isEmpty() && m_plan.count() == 0)
-        return QStringLiteral("Open a git repo to begin.");
+        return tr("Open a git repo to begin.");
     const qint64 rows = m_plan.count();
-    if (rows > 0) {
-        const QString tail = rows < m_totalNonMergeCount
-                                 ? QStringLiteral(" of %1 on ").arg(m_totalNonMergeCount)
-                                 : QStringLiteral(" (all) on ");
-        return QStringLiteral("Loaded ") + counted(rows, QStringLiteral("commit")) + tail +
-               m_branch + QLatin1Char('.');
-    }
-    return QStringLiteral("No commits loaded on ") + m_branch + QLatin1Char('.');
+    if (rows > 0 && rows < m_totalNonMergeCount)
+        return counted(rows, tr("Loaded %1 commit of %2 on %3."),
+                       tr("Loaded %1 commits of %2 on %3."))
+            .arg(m_totalNonMergeCount)
+            .arg(m_branch);
+    if (rows > 0)
+        return counted(rows, tr("Loaded %1 commit (all) on %2."),
+                       tr("Loaded %1 commits (all) on %2."))
+            .arg(m_branch);
+    return tr("No commits loaded on %1.").arg(m_branch);
 }
 
 QString RebaseSession::lastOutcomeKind() const {
@@ -383,7 +385,7 @@ void RebaseSession::loadDiffForSelection() {
             try {
                 return RebaseEngine(GitRunner(repoPath)).diff(hash);
             } catch (const TavrickError& error) {
-                return QStringLiteral("Could not load diff:\n") + error.description();
+                return tr("Could not load diff:\n") + error.description();
             }
         },
         [this](const QString& text) {
@@ -432,8 +434,8 @@ HistoryRequest RebaseSession::rereadRequest() const {
 
 void RebaseSession::runRewrite(RewriteWork work, const QString& errorPrefix) {
     if (!claimRepository()) {
-        setActionMessage(QStringLiteral("Another tab is already rewriting this repository. Wait "
-                                        "for it to finish, then try again."));
+        setActionMessage(tr("Another tab is already rewriting this repository. Wait "
+                            "for it to finish, then try again."));
         return;
     }
     // Reads started before the rewrite describe the repository as it was; the operation reads
@@ -459,8 +461,8 @@ void RebaseSession::finishOperation(const RewriteResult& result, const QString& 
         const bool rereads = result.historyMoved && !m_hasChanges;
         QString error = result.error;
         if (result.historyMoved)
-            error += rereads ? QStringLiteral(" The plan now shows what is there.")
-                             : QStringLiteral(" Reset the plan to start from what is there now.");
+            error += rereads ? tr(" The plan now shows what is there.")
+                             : tr(" Reset the plan to start from what is there now.");
         setActionMessage(errorPrefix + error);
         m_lastOutcomeChangedNothing = true;
         m_lastOutcomeAborted = false;
@@ -510,25 +512,24 @@ void RebaseSession::finishOperation(const RewriteResult& result, const QString& 
     if (!result.staleStop.isEmpty())
         setActionMessage(result.staleStop);
     else if (result.aborted)
-        setActionMessage(restored ? QStringLiteral("Rebase aborted. Restored from backup.")
-                                  : QStringLiteral("Rebase aborted, but the backup was not "
-                                                   "restored. ") +
+        setActionMessage(restored ? tr("Rebase aborted. Restored from backup.")
+                                  : tr("Rebase aborted, but the backup was not "
+                                       "restored. ") +
                                         detail);
     else if (outcome.kind == RebaseOutcome::Kind::Failed && !result.restore)
-        setActionMessage(QStringLiteral("Rebase did not start. Nothing was changed."));
+        setActionMessage(tr("Rebase did not start. Nothing was changed."));
     else if (outcome.kind == RebaseOutcome::Kind::Failed && !restored)
-        setActionMessage((outcome.cancelled ? QStringLiteral("Rebase cancelled, but could not be "
-                                                             "rolled back. ")
-                                            : QStringLiteral("Rebase failed and could not be "
-                                                             "rolled back. ")) +
+        setActionMessage((outcome.cancelled ? tr("Rebase cancelled, but could not be "
+                                                 "rolled back. ")
+                                            : tr("Rebase failed and could not be "
+                                                 "rolled back. ")) +
                          detail);
     else if (outcome.kind == RebaseOutcome::Kind::Failed)
-        setActionMessage(outcome.cancelled
-                             ? QStringLiteral("Rebase cancelled. Restored from backup.")
-                             : QStringLiteral("Rebase failed. Restored from backup."));
+        setActionMessage(outcome.cancelled ? tr("Rebase cancelled. Restored from backup.")
+                                           : tr("Rebase failed. Restored from backup."));
     else if (!outcome.differences.isEmpty() || !outcome.droppedAsEmpty.isEmpty())
-        setActionMessage(QStringLiteral("Rebase finished, but not quite as planned — see the "
-                                        "result."));
+        setActionMessage(tr("Rebase finished, but not quite as planned — see the "
+                            "result."));
     emit operationFinished();
     if (wasStopped)
         emit stopEnded();
@@ -540,7 +541,7 @@ void RebaseSession::apply() {
         return;
     // A plan git cannot carry out is refused before anything is touched.
     if (const std::optional<QString> problem = RebaseEngine::planProblem(m_plan.items())) {
-        setActionMessage(QStringLiteral("Apply refused: ") + *problem);
+        setActionMessage(tr("Apply refused: ") + *problem);
         return;
     }
     const PlanOrigin origin = m_origin;
@@ -560,7 +561,7 @@ void RebaseSession::apply() {
             }
             return result;
         },
-        QStringLiteral("Apply failed: "));
+        tr("Apply failed: "));
 }
 
 void RebaseSession::cancelOperation() {

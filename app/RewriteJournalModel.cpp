@@ -98,7 +98,7 @@ void RewriteJournalModel::undoLast() {
 
 void RewriteJournalModel::restoreEntry(const JournalEntry& entry) {
     if (m_locked || isWriting()) {
-        setMessage(QStringLiteral("Finish the rewrite in progress first."));
+        setMessage(tr("Finish the rewrite in progress first."));
         return;
     }
     setMessage({});
@@ -110,14 +110,14 @@ void RewriteJournalModel::restoreEntry(const JournalEntry& entry) {
                 snapshot.moved = true;
                 const QStringList along = movedBranches(entry);
                 snapshot.message =
-                    QStringLiteral("%1 is back at %2%3. Where it was is saved as %4.")
+                    tr("%1 is back at %2%3. Where it was is saved as %4.")
                         .arg(entry.branch, shortHash(entry.backupCommit),
-                             along.isEmpty() ? QString()
-                                             : QStringLiteral(", and %1 with it")
-                                                   .arg(along.join(QStringLiteral(", "))),
+                             along.isEmpty()
+                                 ? QString()
+                                 : tr(", and %1 with it").arg(along.join(QStringLiteral(", "))),
                              saved);
             } catch (const TavrickError& error) {
-                snapshot.message = QStringLiteral("Not restored: ") + error.description();
+                snapshot.message = tr("Not restored: ") + error.description();
             }
             return snapshot;
         },
@@ -133,9 +133,9 @@ void RewriteJournalModel::remove(int row) {
             Snapshot snapshot;
             try {
                 RewriteJournal::remove(git, entry);
-                snapshot.message = QStringLiteral("Deleted %1.").arg(entry.backupRef);
+                snapshot.message = tr("Deleted %1.").arg(entry.backupRef);
             } catch (const TavrickError& error) {
-                snapshot.message = QStringLiteral("Not deleted: ") + error.description();
+                snapshot.message = tr("Not deleted: ") + error.description();
             }
             return snapshot;
         },

@@ -57,7 +57,7 @@ bool TodoEditor::load(const QString& path, const QString& repoFolder) {
     m_path = path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        setErrorText(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
+        setErrorText(tr("Could not read %1: %2").arg(path, file.errorString()));
         return false;
     }
     beginResetModel();
@@ -200,7 +200,7 @@ QString TodoEditor::problem() const {
         if (row.verb == Verb::Drop)
             continue;
         if (verbFoldsIntoAbove(row.verb))
-            return QStringLiteral("“%1” cannot be folded with %2: no commit comes before it.")
+            return tr("“%1” cannot be folded with %2: no commit comes before it.")
                 .arg(row.subject.isEmpty() ? row.hash : row.subject, verbText(row.verb));
         break;
     }
@@ -215,7 +215,7 @@ bool TodoEditor::start() {
         return false; // cannot happen: the rows are the document's own, moved
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() || !file.commit()) {
-        setErrorText(QStringLiteral("Could not write %1: %2").arg(m_path, file.errorString()));
+        setErrorText(tr("Could not write %1: %2").arg(m_path, file.errorString()));
         return false;
     }
     m_started = true;

@@ -11,6 +11,7 @@ packages=(
     qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs
     qml6-module-qt-labs-folderlistmodel qml6-module-qtcore qml6-module-qttest
     qml6-module-qt-labs-platform qml6-module-qt-labs-settings
+    qt6-tools-dev qt6-l10n-tools
     libqt6svg6
     desktop-file-utils appstream
 )

@@ -7,3 +7,8 @@ inline QString counted(qint64 count, const QString& noun) {
     return QString::number(count) + QLatin1Char(' ') + noun +
            (count == 1 ? QString() : QStringLiteral("s"));
 }
+
+// The same with whole texts, as a translation gives them: `one` and `many` hold "%1".
+inline QString counted(qint64 count, const QString& one, const QString& many) {
+    return (count == 1 ? one : many).arg(count);
+}

@@ -1,13 +1,8 @@
 #include "ConfirmSummary.h"
 
+#include "Counted.h"
 #include "InlineMarkup.h"
 #include "RebaseSession.h"
-
-namespace {
-QString counted(qsizetype count, const QString& one, const QString& many) {
-    return QString::number(count) + QStringLiteral(" commit") + (count == 1 ? one : many);
-}
-} // namespace
 
 ConfirmPreviewModel::ConfirmPreviewModel(QObject* parent)
     : QIdentityProxyModel(parent) {}
@@ -87,15 +82,15 @@ void ConfirmSummary::setSession(RebaseSession* session) {
 }
 
 QString ConfirmSummary::nothingText() {
-    return QStringLiteral("Nothing — every commit is set to pick, in the original order.");
+    return tr("Nothing — every commit is set to pick, in the original order.");
 }
 
 QString ConfirmSummary::backupNoticeHtml() {
     return InlineMarkup::toHtml(
-        QStringLiteral("A backup ref will be saved at `refs/tavrick-backup/<timestamp>` first. "
-                       "If the rebase fails, Tavrick puts the branch back to it; if a commit "
-                       "conflicts, Tavrick stops and shows the files to resolve, and you "
-                       "continue, skip the commit or abort back to the backup."));
+        tr("A backup ref will be saved at `refs/tavrick-backup/<timestamp>` first. "
+           "If the rebase fails, Tavrick puts the branch back to it; if a commit "
+           "conflicts, Tavrick stops and shows the files to resolve, and you "
+           "continue, skip the commit or abort back to the backup."));
 }
 
 ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool reordered,
@@ -121,52 +116,47 @@ ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool
 
     Texts texts;
     if (reordered)
-        texts.bullets.append(QStringLiteral("Commit order has been changed."));
+        texts.bullets.append(tr("Commit order has been changed."));
     if (drops > 0)
-        texts.bullets.append(counted(drops, QStringLiteral(" will be dropped."),
-                                     QStringLiteral("s will be dropped.")));
+        texts.bullets.append(
+            counted(drops, tr("%1 commit will be dropped."), tr("%1 commits will be dropped.")));
     if (squashes > 0)
         texts.bullets.append(counted(
-            squashes,
-            QStringLiteral(" will be squashed into the one above it (messages combined)."),
-            QStringLiteral(
-                "s will be squashed into the one above each of them (messages combined).")));
+            squashes, tr("%1 commit will be squashed into the one above it (messages combined)."),
+            tr("%1 commits will be squashed into the one above each of them (messages "
+               "combined).")));
     if (fixups > 0)
-        texts.bullets.append(counted(
-            fixups,
-            QStringLiteral(
-                " will be fixed up into the one above it (this commit's message discarded)."),
-            QStringLiteral(
-                "s will be fixed up into the one above each of them (their messages discarded).")));
+        texts.bullets.append(
+            counted(fixups,
+                    tr("%1 commit will be fixed up into the one above it (this commit's message "
+                       "discarded)."),
+                    tr("%1 commits will be fixed up into the one above each of them (their "
+                       "messages discarded).")));
     if (rewords > 0)
-        texts.bullets.append(counted(rewords, QStringLiteral("'s message will be rewritten."),
-                                     QStringLiteral("s' messages will be rewritten.")));
+        texts.bullets.append(counted(rewords, tr("%1 commit's message will be rewritten."),
+                                     tr("%1 commits' messages will be rewritten.")));
     if (splits > 0)
         texts.bullets.append(
-            counted(splits, QStringLiteral(" will be split."), QStringLiteral("s will be split.")));
+            counted(splits, tr("%1 commit will be split."), tr("%1 commits will be split.")));
 
     QStringList moving;
     for (const PlanItem& item : plan)
         moving += movingBranches.value(item.commit.fullHash);
     if (!moving.isEmpty())
         texts.bullets.append(
-            (moving.size() == 1 ? QStringLiteral("Branch ") : QStringLiteral("Branches ")) +
-            moving.join(QStringLiteral(", ")) +
-            QStringLiteral(" will move with the rewritten commits "
-                           "(rebase.updateRefs)."));
+            (moving.size() == 1
+                 ? tr("Branch %1 will move with the rewritten commits (rebase.updateRefs).")
+                 : tr("Branches %1 will move with the rewritten commits (rebase.updateRefs)."))
+                .arg(moving.join(QStringLiteral(", "))));
 
     texts.resultingCount =
         static_cast<int>(plan.size() - drops - squashes - fixups + addedBySplits);
-    texts.title = QStringLiteral("Apply rebase to ") +
-                  (branch.isEmpty() ? QStringLiteral("(detached HEAD)") : branch) +
-                  QLatin1Char('?');
-    texts.subtitle = counted(plan.size(), QStringLiteral(" will be rewritten in place."),
-                             QStringLiteral("s will be rewritten in place."));
-    texts.afterApplyHtml =
-        QStringLiteral("After Apply: <b>") + QString::number(texts.resultingCount) +
-        QStringLiteral("</b> commit") +
-        (texts.resultingCount == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" on ") +
-        (branch.isEmpty() ? QStringLiteral("branch") : branch).toHtmlEscaped() + QLatin1Char('.');
+    texts.title = tr("Apply rebase to %1?").arg(branch.isEmpty() ? tr("(detached HEAD)") : branch);
+    texts.subtitle = counted(plan.size(), tr("%1 commit will be rewritten in place."),
+                             tr("%1 commits will be rewritten in place."));
+    texts.afterApplyHtml = counted(texts.resultingCount, tr("After Apply: <b>%1</b> commit on %2."),
+                                   tr("After Apply: <b>%1</b> commits on %2."))
+                               .arg((branch.isEmpty() ? tr("branch") : branch).toHtmlEscaped());
     return texts;
 }
 

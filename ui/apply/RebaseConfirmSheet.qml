@@ -75,7 +75,7 @@ SheetPopup {
             Layout.fillWidth: true
 
             SheetHeading {
-                text: "What will change"
+                text: qsTr("What will change")
             }
             Repeater {
                 model: summary.bullets
@@ -143,7 +143,7 @@ SheetPopup {
             Layout.fillWidth: true
 
             SheetHeading {
-                text: "Plan"
+                text: qsTr("Plan")
             }
             SheetBox {
                 id: previewBox
@@ -154,6 +154,7 @@ SheetPopup {
                 ListView {
                     id: preview
                     objectName: "confirmPreview"
+                    Accessible.name: qsTr("Plan")
                     anchors.fill: parent
                     anchors.margins: 1
                     leftMargin: 6
@@ -261,7 +262,7 @@ SheetPopup {
             }
             Button {
                 objectName: "confirmCancel"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 padding: 8
                 leftPadding: 18
                 rightPadding: 18
@@ -269,7 +270,7 @@ SheetPopup {
             }
             Button {
                 objectName: "confirmApply"
-                text: "Apply"
+                text: qsTr("Apply")
                 highlighted: true
                 padding: 8
                 leftPadding: 18

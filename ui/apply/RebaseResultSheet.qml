@@ -89,7 +89,7 @@ SheetPopup {
             Layout.fillWidth: true
 
             SheetHeading {
-                text: "Backup ref"
+                text: qsTr("Backup ref")
             }
             Rectangle {
                 Layout.fillWidth: true
@@ -122,7 +122,7 @@ SheetPopup {
                         icon.color: Theme.secondary
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
-                        ToolTip.text: "Copy backup ref"
+                        ToolTip.text: qsTr("Copy backup ref")
                         Accessible.name: ToolTip.text
                         onClicked: Clipboard.setText(root.backupRef)
                     }
@@ -158,7 +158,7 @@ SheetPopup {
                     id: detailsToggle
                     objectName: "detailsToggle"
                     onClicked: root.showFullLog = !root.showFullLog
-                    Accessible.name: "Details"
+                    Accessible.name: qsTr("Details")
                     contentItem: RowLayout {
                         spacing: 4
                         Icon {
@@ -167,7 +167,7 @@ SheetPopup {
                             color: Theme.secondary
                         }
                         SheetHeading {
-                            text: "Details"
+                            text: qsTr("Details")
                         }
                     }
                     background: Rectangle {
@@ -183,7 +183,7 @@ SheetPopup {
                 ToolButton {
                     objectName: "copyFullLogButton"
                     visible: root.showFullLog
-                    text: "Copy"
+                    text: qsTr("Copy")
                     font.pixelSize: Theme.captionSize
                     padding: 2
                     leftPadding: 6
@@ -193,7 +193,7 @@ SheetPopup {
                     icon.height: 11
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
-                    ToolTip.text: "Copy full log to clipboard"
+                    ToolTip.text: qsTr("Copy full log to clipboard")
                     onClicked: Clipboard.setText(root.log)
                 }
             }
@@ -237,7 +237,7 @@ SheetPopup {
             Button {
                 objectName: "copyLogButton"
                 visible: root.log !== "" && !root.showFullLog
-                text: "Copy log"
+                text: qsTr("Copy log")
                 icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/doc.on.doc.svg"
                 icon.width: 13
                 icon.height: 13
@@ -251,13 +251,13 @@ SheetPopup {
                 // Only while the branch is still where this rewrite left it.
                 visible: root.succeeded && root.session !== null && root.session.canUndoRewrite
                          && root.session.journal.undoableBackupRef === root.backupRef
-                text: "Undo"
+                text: qsTr("Undo")
                 icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/arrow.uturn.backward.svg"
                 icon.width: 13
                 icon.height: 13
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
-                ToolTip.text: "Put the branch back where it was before this rewrite"
+                ToolTip.text: qsTr("Put the branch back where it was before this rewrite")
                 onClicked: {
                     root.session.undoRewrite()
                     root.finish()
@@ -265,7 +265,7 @@ SheetPopup {
             }
             Button {
                 objectName: "doneButton"
-                text: "Done"
+                text: qsTr("Done")
                 highlighted: true
                 padding: 8
                 leftPadding: 18

@@ -19,7 +19,7 @@ Button {
 
     objectName: "applyButton"
     enabled: ready && !blocked
-    text: applying ? "Applying…" : "Apply Rebase"
+    text: applying ? qsTr("Applying…") : qsTr("Apply Rebase")
     icon.source: applying ? "" : "qrc:/qt/qml/Tavrick/Ui/icons/"
                                  + (hasChanges ? "checkmark.seal.fill" : "checkmark.seal") + ".svg"
     // Disabled, text and icon take the palette's disabled colour.
@@ -31,9 +31,9 @@ Button {
     ToolTip.visible: hovered
     ToolTip.delay: 600
     ToolTip.text: helpText
-    readonly property string helpText: ready ? "Apply rebase (Ctrl+Return)"
-                                               : hasActiveSession ? "Reorder a commit or change a verb to enable"
-                                                                  : "Open a repo first"
+    readonly property string helpText: ready ? qsTr("Apply rebase (Ctrl+Return)")
+                                               : hasActiveSession ? qsTr("Reorder a commit or change a verb to enable")
+                                                                  : qsTr("Open a repo first")
 
     BusyIndicator {
         anchors.left: parent.left

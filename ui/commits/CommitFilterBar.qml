@@ -34,7 +34,9 @@ Rectangle {
             id: field
             objectName: "filterField"
             Layout.fillWidth: true
-            placeholderText: "Filter by subject, hash or author"
+            placeholderText: qsTr("Filter by subject, hash or author")
+            Accessible.name: qsTr("Filter the commits")
+            Accessible.description: placeholderText
             font.pixelSize: Theme.calloutSize
             selectByMouse: true
             Keys.onEscapePressed: {
@@ -56,7 +58,7 @@ Rectangle {
             icon.width: 13
             icon.height: 13
             icon.color: Theme.tertiary
-            Accessible.name: "Clear the filter"
+            Accessible.name: qsTr("Clear the filter")
             onClicked: {
                 field.clear()
                 root.done()

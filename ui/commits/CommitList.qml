@@ -189,7 +189,7 @@ ColumnLayout {
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: "No repo loaded"
+            text: qsTr("No repo loaded")
             font.pixelSize: Theme.headlineSize
             font.bold: true
         }
@@ -205,7 +205,7 @@ ColumnLayout {
         Button {
             objectName: "listOpenRepoButton"
             Layout.alignment: Qt.AlignHCenter
-            text: "Open Repo…"
+            text: qsTr("Open Repo…")
             highlighted: true
             onClicked: root.openRepoRequested()
         }
@@ -223,6 +223,7 @@ ColumnLayout {
         ListView {
             id: list
             objectName: "commitListView"
+            Accessible.name: qsTr("Commits")
             anchors.fill: parent
             anchors.margins: 4
             clip: true

@@ -80,7 +80,9 @@ Item {
             bottomPadding: 3
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: "Choose how many recent commits to show"
+            ToolTip.text: qsTr("Choose how many recent commits to show")
+            Accessible.name: qsTr("Commits shown: %1").arg(depthLabel.text)
+            Accessible.description: ToolTip.text
             contentItem: RowLayout {
                 spacing: 4
                 Label {

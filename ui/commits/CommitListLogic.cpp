@@ -4,27 +4,33 @@
 
 #include "Verb.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
 QString commits(qint64 count) {
-    return counted(count, QStringLiteral("commit"));
+    return counted(count, QCoreApplication::translate("CommitListLogic", "%1 commit"),
+                   QCoreApplication::translate("CommitListLogic", "%1 commits"));
 }
 
 QString verbDescription(Verb verb) {
     switch (verb) {
     case Verb::Pick:
-        return QStringLiteral("Keep this commit as-is");
+        return QCoreApplication::translate("CommitListLogic", "Keep this commit as-is");
     case Verb::Reword:
-        return QStringLiteral("Edit this commit's message");
+        return QCoreApplication::translate("CommitListLogic", "Edit this commit's message");
     case Verb::Edit:
-        return QStringLiteral("Split this commit into multiple smaller commits");
+        return QCoreApplication::translate("CommitListLogic",
+                                           "Split this commit into multiple smaller commits");
     case Verb::Squash:
-        return QStringLiteral("Combine into the previous commit, keeping both messages");
+        return QCoreApplication::translate(
+            "CommitListLogic", "Combine into the previous commit, keeping both messages");
     case Verb::Fixup:
-        return QStringLiteral("Combine into the previous commit, dropping this message");
+        return QCoreApplication::translate(
+            "CommitListLogic", "Combine into the previous commit, dropping this message");
     case Verb::Drop:
-        return QStringLiteral("Remove this commit entirely");
+        return QCoreApplication::translate("CommitListLogic", "Remove this commit entirely");
     }
     return {};
 }
@@ -47,28 +53,27 @@ QVariantList CommitListLogic::keyHelp() const {
         return QVariantMap{{QStringLiteral("keys"), keys}, {QStringLiteral("action"), action}};
     };
     return {
-        line(QStringLiteral("↑  ↓"), QStringLiteral("Select the commit above or below")),
-        line(QStringLiteral("Home  End  PgUp  PgDn"),
-             QStringLiteral("Select the first, the last, or a page away")),
-        line(QStringLiteral("Shift with any of these,  Shift+click"),
-             QStringLiteral("Select a range")),
-        line(QStringLiteral("Ctrl+click"), QStringLiteral("Add a commit to the selection")),
-        line(QStringLiteral("Alt+↑  ↓"), QStringLiteral("Move the selected commits")),
-        line(QStringLiteral("P  S  F  D"),
-             QStringLiteral("Pick, squash, fixup or drop the selected commits")),
-        line(QStringLiteral("R"), QStringLiteral("Reword the current commit")),
-        line(QStringLiteral("E"), QStringLiteral("Split the current commit")),
-        line(QStringLiteral("Space"), QStringLiteral("Open the verb menu")),
-        line(QStringLiteral("Menu,  Shift+F10"), QStringLiteral("Open the commit's menu")),
-        line(QStringLiteral("Ctrl+F"), QStringLiteral("Filter by subject, hash or author")),
-        line(QStringLiteral("Escape"), QStringLiteral("Clear the filter")),
-        line(QStringLiteral("Ctrl+Return"), QStringLiteral("Apply the plan")),
-        line(QStringLiteral("?"), QStringLiteral("Show or hide these keys")),
+        line(QStringLiteral("↑  ↓"), tr("Select the commit above or below")),
+        line(tr("Home  End  PgUp  PgDn"), tr("Select the first, the last, or a page away")),
+        line(tr("Shift with any of these,  Shift+click"), tr("Select a range")),
+        line(tr("Ctrl+click"), tr("Add a commit to the selection")),
+        line(tr("Alt+↑  ↓"), tr("Move the selected commits")),
+        line(QStringLiteral("P  S  F  D"), tr("Pick, squash, fixup or drop the selected commits")),
+        line(QStringLiteral("R"), tr("Reword the current commit")),
+        line(QStringLiteral("E"), tr("Split the current commit")),
+        line(tr("Space"), tr("Open the verb menu")),
+        line(tr("Menu,  Shift+F10"), tr("Open the commit's menu")),
+        line(tr("Ctrl+F"), tr("Filter by subject, hash or author")),
+        line(tr("Escape"), tr("Clear the filter")),
+        line(tr("Ctrl+Return"), tr("Apply the plan")),
+        line(tr("Ctrl+Tab,  Ctrl+PgDn"), tr("Show the next tab")),
+        line(tr("Ctrl+Shift+Tab,  Ctrl+PgUp"), tr("Show the previous tab")),
+        line(QStringLiteral("?"), tr("Show or hide these keys")),
     };
 }
 
 QString CommitListLogic::matchLabel(qint64 matches, qint64 count) const {
-    return QStringLiteral("%1 of %2 match").arg(matches).arg(count);
+    return tr("%1 of %2 match").arg(matches).arg(count);
 }
 
 QString CommitListLogic::countLabel(qint64 count, qint64 total, const QString& customBase) const {
@@ -76,30 +81,36 @@ QString CommitListLogic::countLabel(qint64 count, qint64 total, const QString& c
         // The base is stored as "<commit>^"; the label names the commit itself.
         const QString commit =
             customBase.endsWith(QLatin1Char('^')) ? customBase.chopped(1) : customBase;
-        return commits(count) + QStringLiteral(" from ") + commit.left(7);
+        return counted(count, tr("%1 commit from %2"), tr("%1 commits from %2"))
+            .arg(commit.left(7));
     }
     if (total >= 1 && count < total)
-        return QStringLiteral("%1 of %2 commits").arg(count).arg(total);
+        return tr("%1 of %2 commits").arg(count).arg(total);
     return commits(count);
 }
 
-MenuChoice CommitListLogic::depthChoice(qint64 depth, qint64 count, qint64 total) const {
-    // Asking for more than the branch has only helps while not everything is loaded yet.
-    return {QStringLiteral("Last %1 commits").arg(depth),
-            {},
-            count == depth,
-            !(total < depth && count >= total)};
+QList<int> CommitListLogic::offeredDepths(qint64 count, qint64 total) const {
+    QList<int> offered;
+    for (int depth : depths()) {
+        if (total < 1 || depth < total || depth == count)
+            offered.append(depth);
+    }
+    return offered;
+}
+
+MenuChoice CommitListLogic::depthChoice(qint64 depth, qint64 count) const {
+    return {tr("Last %1 commits").arg(depth), {}, count == depth, true};
 }
 
 MenuChoice CommitListLogic::allChoice(qint64 count, qint64 total) const {
     if (total < 1)
-        return {QStringLiteral("All commits"), {}, false, true};
-    return {QStringLiteral("All %1 commits").arg(total), {}, count == total, true};
+        return {tr("All commits"), {}, false, true};
+    return {tr("All %1 commits").arg(total), {}, count == total, true};
 }
 
 MenuChoice CommitListLogic::clearBaseChoice() const {
-    return {QStringLiteral("Switch to depth-based loading"), QStringLiteral("arrow.uturn.backward"),
-            false, true};
+    return {tr("Switch to depth-based loading"), QStringLiteral("arrow.uturn.backward"), false,
+            true};
 }
 
 QString CommitListLogic::absorbedBadge(int absorbed) const {
@@ -108,7 +119,8 @@ QString CommitListLogic::absorbedBadge(int absorbed) const {
 
 QString CommitListLogic::absorbedToolTip(int absorbed) const {
     return absorbed < 1 ? QString()
-                        : commits(absorbed) + QStringLiteral(" below will merge into this one");
+                        : counted(absorbed, tr("%1 commit below will merge into this one"),
+                                  tr("%1 commits below will merge into this one"));
 }
 
 QString CommitListLogic::splitCountText(const QString& verb, bool hasEditPlan,
@@ -128,7 +140,7 @@ CommitListLogic::subjectTone(const QString& verb, const QString& newMessage, boo
 }
 
 QString CommitListLogic::bucketTitle(const QString& subject) const {
-    return subject.isEmpty() ? QStringLiteral("(unnamed commit)") : subject;
+    return subject.isEmpty() ? tr("(unnamed commit)") : subject;
 }
 
 MenuChoice CommitListLogic::verbChoice(const QString& verb, const QString& glyph,
@@ -138,9 +150,8 @@ MenuChoice CommitListLogic::verbChoice(const QString& verb, const QString& glyph
         return {};
     const bool splittable = *parsed != Verb::Edit || canSplit(hunkCount);
     const bool current = verb == currentVerb;
-    const QString description = splittable
-                                    ? verbDescription(*parsed)
-                                    : QStringLiteral("Not available — commit has only 1 hunk");
+    const QString description =
+        splittable ? verbDescription(*parsed) : tr("Not available — commit has only 1 hunk");
     // The mark and the spaces keep the glyphs of every item in one column.
     const QString text = (current ? QStringLiteral("✓  ") : QStringLiteral("    ")) + glyph +
                          QStringLiteral("  ") + verb.left(1).toUpper() + verb.mid(1) +
@@ -167,12 +178,11 @@ QString CommitListLogic::verbForKey(const QString& text, int modifiers) const {
 MenuChoice CommitListLogic::sheetChoice(const QString& verb, bool hasEditPlan,
                                         const QString& newMessage) const {
     if (verb == verbText(Verb::Edit)) {
-        return {hasEditPlan ? QStringLiteral("Edit split…") : QStringLiteral("Configure split…"),
+        return {hasEditPlan ? tr("Edit split…") : tr("Configure split…"),
                 QStringLiteral("rectangle.split.3x1"), false, true};
     }
     if (verb == verbText(Verb::Reword)) {
-        return {newMessage.isEmpty() ? QStringLiteral("Edit message…")
-                                     : QStringLiteral("Edit message again…"),
+        return {newMessage.isEmpty() ? tr("Edit message…") : tr("Edit message again…"),
                 QStringLiteral("pencil.line"), false, true};
     }
     return {};
@@ -180,7 +190,7 @@ MenuChoice CommitListLogic::sheetChoice(const QString& verb, bool hasEditPlan,
 
 MenuChoice CommitListLogic::baseChoice(int row, int count) const {
     // Nothing is newer than the last row: as the base it would leave an empty plan.
-    return {QStringLiteral("Use as base"), QStringLiteral("arrow.down.to.line"), false,
+    return {tr("Use as base"), QStringLiteral("arrow.down.to.line"), false,
             row >= 0 && row < count - 1};
 }
 

@@ -44,6 +44,16 @@ Item {
     readonly property color secondaryText: selected ? Qt.alpha(Theme.textOnAccent, 0.9) : Theme.secondary
     readonly property color tertiaryText: selected ? Qt.alpha(Theme.textOnAccent, 0.85) : Theme.tertiary
 
+    // Read out as the row shows it: verb and subject, then hash, folds, split and the forecast.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: [qsTr("%1: %2").arg(verb).arg(subject), shortHash,
+                      CommitListLogic.absorbedToolTip(absorbedCount),
+                      verb === "edit" && hasEditPlan ? qsTr("split into %1 commits").arg(bucketCount) : "",
+                      verb === "reword" && newMessage !== "" ? qsTr("new message: %1").arg(newMessage.split("\n")[0]) : "",
+                      forecastMark ? forecastMark.toolTip : ""].filter(part => part !== "").join(". ")
+    Accessible.selectable: true
+    Accessible.selected: selected
+
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitWidth: content.implicitWidth
     implicitHeight: content.implicitHeight
@@ -153,7 +163,7 @@ Item {
                     }
                     ToolTip.visible: gripHover.hovered && !dragHandler.active
                     ToolTip.delay: 800
-                    ToolTip.text: "Drag to reorder (Alt+Up, Alt+Down)"
+                    ToolTip.text: qsTr("Drag to reorder (Alt+Up, Alt+Down)")
                     HoverHandler {
                         id: gripHover
                     }
@@ -192,7 +202,9 @@ Item {
                         bottomPadding: 2
                         ToolTip.visible: hovered
                         ToolTip.delay: 800
-                        ToolTip.text: "Choose what happens to this commit (Space)"
+                        ToolTip.text: qsTr("Choose what happens to this commit (Space)")
+                        Accessible.name: qsTr("Verb: %1").arg(root.verb)
+                        Accessible.description: ToolTip.text
                         contentItem: RowLayout {
                             spacing: 4
                             Label {

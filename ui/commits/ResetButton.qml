@@ -14,14 +14,14 @@ Button {
 
     objectName: "resetButton"
     enabled: ready && !blocked
-    text: "Reset"
+    text: qsTr("Reset")
     icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/arrow.uturn.backward.svg"
     hoverEnabled: true
     ToolTip.visible: hovered
     ToolTip.delay: 600
     ToolTip.text: helpText
-    readonly property string helpText: ready ? "Discard pending plan edits"
-                                               : hasActiveSession ? "Nothing to reset" : "Open a repo first"
+    readonly property string helpText: ready ? qsTr("Discard pending plan edits")
+                                               : hasActiveSession ? qsTr("Nothing to reset") : qsTr("Open a repo first")
     onClicked: confirmDialog.open()
 
     Dialog {
@@ -30,21 +30,21 @@ Button {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        title: "Discard plan edits?"
+        title: qsTr("Discard plan edits?")
         width: 420
         Label {
             width: confirmDialog.availableWidth
             wrapMode: Text.WordWrap
-            text: "Verb changes, reordering, configured splits, and reword messages will all be cleared. The repo's history won't be touched."
+            text: qsTr("Verb changes, reordering, configured splits, and reword messages will all be cleared. The repo's history won't be touched.")
         }
         footer: DialogButtonBox {
             Button {
-                text: "Cancel"
+                text: qsTr("Cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
                 objectName: "discardButton"
-                text: "Discard"
+                text: qsTr("Discard")
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
                     confirmDialog.close()

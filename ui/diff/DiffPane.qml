@@ -80,7 +80,7 @@ Rectangle {
                 Layout.fillWidth: true
                 // Layouts round down to whole pixels, which would elide a title that fits.
                 Layout.maximumWidth: Math.ceil(implicitWidth)
-                text: root.commit ? root.commit.originalSubject : "Diff"
+                text: root.commit ? root.commit.originalSubject : qsTr("Diff")
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.headlineSize
                 font.bold: true
@@ -102,14 +102,14 @@ Rectangle {
                 objectName: "wordWrapToggle"
                 symbol: "text.append"
                 on: ViewSettings.wordWrap
-                tip: on ? "Word wrap on (click to disable)" : "Word wrap off (click to enable)"
+                tip: on ? qsTr("Word wrap on (click to disable)") : qsTr("Word wrap off (click to enable)")
                 onClicked: ViewSettings.wordWrap = !ViewSettings.wordWrap
             }
             ViewToggle {
                 objectName: "lineNumbersToggle"
                 symbol: "list.number"
                 on: ViewSettings.lineNumbers
-                tip: on ? "Line numbers on (click to hide)" : "Line numbers off (click to show)"
+                tip: on ? qsTr("Line numbers on (click to hide)") : qsTr("Line numbers off (click to show)")
                 onClicked: ViewSettings.lineNumbers = !ViewSettings.lineNumbers
             }
         }
@@ -171,9 +171,9 @@ Rectangle {
                 width: Math.min(implicitWidth, parent.width - 24)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: parent.waiting ? "Loading diff…"
-                      : root.session && root.session.plan.count > 0 ? "Select a commit to view its diff."
-                                                                    : "Open a repo to see commits and diffs here."
+                text: parent.waiting ? qsTr("Loading diff…")
+                      : root.session && root.session.plan.count > 0 ? qsTr("Select a commit to view its diff.")
+                                                                    : qsTr("Open a repo to see commits and diffs here.")
                 font.pixelSize: Theme.calloutSize
                 color: Theme.secondary
             }
@@ -181,6 +181,7 @@ Rectangle {
             ListView {
                 id: list
                 objectName: "diffList"
+                Accessible.name: qsTr("Diff")
                 readonly property bool wrap: ViewSettings.wordWrap
                 readonly property int textX: ViewSettings.lineNumbers ? lines.gutterWidth + 10 : 0
                 readonly property real rowHeight: Math.ceil(metrics.height)

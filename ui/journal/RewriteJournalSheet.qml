@@ -35,14 +35,14 @@ SheetPopup {
             spacing: 2
             Layout.fillWidth: true
             Label {
-                text: "Rewrite Journal"
+                text: qsTr("Rewrite Journal")
                 font.pixelSize: Theme.title3Size
                 font.weight: Font.DemiBold
             }
             Label {
                 Layout.fillWidth: true
-                text: "Every rewrite Tavrick made in " + (root.session ? root.session.repoName : "")
-                      + ", newest first. Restore puts the branch back where it was before that rewrite; where it is now is saved as a backup first, so a restore can be undone too."
+                text: qsTr("Every rewrite Tavrick made in %1, newest first. Restore puts the branch back where it was before that rewrite; where it is now is saved as a backup first, so a restore can be undone too.")
+                          .arg(root.session ? root.session.repoName : "")
                 wrapMode: Text.Wrap
                 color: Theme.secondary
             }
@@ -53,6 +53,7 @@ SheetPopup {
         ListView {
             id: list
             objectName: "journalList"
+            Accessible.name: qsTr("Rewrites")
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -104,10 +105,20 @@ SheetPopup {
                         Label {
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
-                            text: (entry.whenText || "Unknown time") + "  ·  "
-                                  + (entry.branchName || "unknown branch") + "  ·  "
-                                  + (entry.summary || "no summary")
-                                  + (entry.movedBranches ? "  ·  moved " + entry.movedBranches + " along" : "")
+                            color: Theme.secondary
+                            text: qsTr("Not a rewrite: this Apply did not finish. The backup holds the branch as it was before it.")
+                            id: entryText
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                            text: (entry.whenText || qsTr("Unknown time")) + "  ·  "
+                                  + (entry.branchName || qsTr("unknown branch")) + "  ·  "
+                                  + (entry.isUnfinished ? qsTr("planned: %1").arg(entry.summary || qsTr("no summary"))
+                                                        : entry.summary || qsTr("no summary"))
+                                  + (entry.movedBranches ? qsTr("  ·  moved %1 along").arg(entry.movedBranches) : "")
+                        }
+                        Label {
+                            id: unfinishedText
+                            objectName: "entryUnfinished"
                         }
                         Label {
                             objectName: "entryProblem"
@@ -125,12 +136,12 @@ SheetPopup {
                             color: Theme.secondary
                             text: entry.backupRef + "  " + entry.backupCommit
                                   + (entry.afterCommit ? "  →  " + entry.afterCommit : "")
-                                  + (entry.isUndoable ? "  (current)" : "")
+                                  + (entry.isUndoable ? qsTr("  (current)") : "")
                         }
                     }
                     Button {
                         objectName: "restoreButton"
-                        text: "Restore"
+                        text: qsTr("Restore")
                         enabled: root.journal !== null && !root.journal.isBusy
                                  && root.session !== null && !root.session.isApplying
                                  && !root.session.stop.isStopped
@@ -138,8 +149,8 @@ SheetPopup {
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         ToolTip.text: entry.branchName
-                                      ? "Move " + entry.branchName + " back to " + entry.backupCommit
-                                      : "This backup does not say which branch it was taken from"
+                                      ? qsTr("Move %2 back to %1").arg(entry.backupCommit).arg(entry.branchName)
+                                      : qsTr("This backup does not say which branch it was taken from")
                         onClicked: root.journal.restore(entry.index)
                     }
                     ToolButton {
@@ -148,10 +159,10 @@ SheetPopup {
                         icon.width: 11
                         icon.height: 11
                         enabled: root.journal !== null && !root.journal.isBusy
-                        Accessible.name: "Delete backup"
+                        Accessible.name: qsTr("Delete backup")
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
-                        ToolTip.text: "Delete this backup ref"
+                        ToolTip.text: qsTr("Delete this backup ref")
                         onClicked: confirmDelete.ask(entry.index)
                     }
                 }
@@ -161,7 +172,7 @@ SheetPopup {
                 objectName: "journalEmpty"
                 anchors.centerIn: parent
                 visible: list.count === 0 && root.journal !== null && root.journal.isLoaded
-                text: "No rewrites yet. Every Apply adds one."
+                text: qsTr("No rewrites yet. Every Apply adds one.")
                 color: Theme.secondary
             }
         }
@@ -187,7 +198,7 @@ SheetPopup {
             }
             Button {
                 objectName: "journalDoneButton"
-                text: "Done"
+                text: qsTr("Done")
                 highlighted: true
                 onClicked: root.close()
             }
@@ -204,10 +215,10 @@ SheetPopup {
         objectName: "confirmDeleteDialog"
         anchors.centerIn: parent
         modal: true
-        title: "Delete this backup?"
+        title: qsTr("Delete this backup?")
         standardButtons: Dialog.Ok | Dialog.Cancel
         Label {
-            text: "The commits it keeps become unreachable and git may discard them later."
+            text: qsTr("The commits it keeps become unreachable and git may discard them later.")
             wrapMode: Text.Wrap
             width: 320
         }

@@ -15,7 +15,7 @@ PreferencesLogic::PreferencesLogic(QObject* parent)
 
 QString PreferencesLogic::depthTitle(qint64 depth) {
     if (depth == Preferences::allDepth)
-        return QStringLiteral("All");
+        return tr("All");
     return counted(depth, QStringLiteral("commit"));
 }
 
@@ -52,7 +52,7 @@ QString PreferencesLogic::localPath(const QUrl& url) {
 }
 
 QString PreferencesLogic::keepBackupsTitle(int days) {
-    return days <= 0 ? QStringLiteral("Forever") : counted(days, QStringLiteral("day"));
+    return days <= 0 ? tr("Forever") : counted(days, QStringLiteral("day"));
 }
 
 int PreferencesLogic::keepBackupsDays(const QString& text) {

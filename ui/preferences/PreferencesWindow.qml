@@ -29,7 +29,7 @@ Window {
     property string resolvedGitPath
     property string gitPathNote
 
-    title: "Preferences"
+    title: qsTr("Preferences")
     color: Theme.windowBackground
     width: Math.max(460, layout.implicitWidth)
     height: Math.max(320, layout.implicitHeight)
@@ -108,9 +108,9 @@ Window {
             id: tabs
             objectName: "tabs"
             Layout.fillWidth: true
-            TabIconButton { text: "General"; symbol: "gear" }
-            TabIconButton { text: "Git"; symbol: "terminal" }
-            TabIconButton { text: "Editor"; symbol: "pencil" }
+            TabIconButton { text: qsTr("General"); symbol: "gear" }
+            TabIconButton { text: qsTr("Git"); symbol: "terminal" }
+            TabIconButton { text: qsTr("Editor"); symbol: "pencil" }
         }
 
         StackLayout {
@@ -127,12 +127,13 @@ Window {
                     RowLayout {
                         spacing: 8
                         Label {
-                            text: "Default depth"
+                            text: qsTr("Default depth")
                             Layout.fillWidth: true
                         }
                         ComboBox {
                             id: depthCombo
                             objectName: "depthCombo"
+                            Accessible.name: qsTr("Default depth")
                             implicitContentWidthPolicy: ComboBox.WidestText
                             model: PreferencesLogic.depthChoiceTitles
                             currentIndex: Preferences.defaultDepthChoice
@@ -142,20 +143,21 @@ Window {
                         }
                     }
                     Note {
-                        text: "How many commits to load when a repo opens for the first time. Use the count menu in the list header to override per-repo."
+                        text: qsTr("How many commits to load when a repo opens for the first time. Use the count menu in the list header to override per-repo.")
                     }
                     RowLayout {
                         spacing: 8
                         Label {
-                            text: "Appearance"
+                            text: qsTr("Appearance")
                             Layout.fillWidth: true
                         }
                         ComboBox {
                             objectName: "appearanceCombo"
+                            Accessible.name: qsTr("Appearance")
                             readonly property var choices: [
-                                { title: "System", appearance: Preferences.SystemAppearance },
-                                { title: "Light", appearance: Preferences.LightAppearance },
-                                { title: "Dark", appearance: Preferences.DarkAppearance }
+                                { title: qsTr("System"), appearance: Preferences.SystemAppearance },
+                                { title: qsTr("Light"), appearance: Preferences.LightAppearance },
+                                { title: qsTr("Dark"), appearance: Preferences.DarkAppearance }
                             ]
                             implicitContentWidthPolicy: ComboBox.WidestText
                             textRole: "title"
@@ -165,18 +167,19 @@ Window {
                         }
                     }
                     Note {
-                        text: "System follows the desktop's colours; Light and Dark apply to every Tavrick window at once."
+                        text: qsTr("System follows the desktop's colours; Light and Dark apply to every Tavrick window at once.")
                     }
                 }
                 Section {
                     RowLayout {
                         spacing: 8
                         Label {
-                            text: "Keep backups for"
+                            text: qsTr("Keep backups for")
                             Layout.fillWidth: true
                         }
                         SpinBox {
                             objectName: "keepBackupsSpin"
+                            Accessible.name: qsTr("Keep backups for")
                             from: 0
                             to: 3650
                             editable: true
@@ -187,7 +190,7 @@ Window {
                         }
                     }
                     Note {
-                        text: "Backups older than this are deleted when a repo opens; the newest backup of each branch is always kept. Forever keeps every backup."
+                        text: qsTr("Backups older than this are deleted when a repo opens; the newest backup of each branch is always kept. Forever keeps every backup.")
                     }
                 }
                 Item { Layout.fillHeight: true }
@@ -196,25 +199,26 @@ Window {
             Form {
                 Section {
                     FieldRow {
-                        label: "Path to git"
+                        label: qsTr("Path to git")
                         TextField {
                             id: gitPathField
                             objectName: "gitPathField"
+                            Accessible.name: qsTr("Path to git")
                             Layout.fillWidth: true
-                            placeholderText: "Use $PATH (default)"
+                            placeholderText: qsTr("Use $PATH (default)")
                             text: Preferences.customGitPath
                             onTextEdited: Preferences.customGitPath = text
                             onEditingFinished: root.refreshResolvedGitPath(true)
                         }
                         Button {
                             objectName: "gitBrowseButton"
-                            text: "Browse…"
+                            text: qsTr("Browse…")
                             onClicked: gitDialog.open()
                         }
                     }
                     Note {
                         objectName: "resolvedGitLabel"
-                        text: "Currently resolves to: " + root.resolvedGitPath
+                        text: qsTr("Currently resolves to: %1").arg(root.resolvedGitPath)
                         wrapMode: Text.WrapAnywhere
                     }
                     Note {
@@ -225,7 +229,7 @@ Window {
                         wrapMode: Text.Wrap
                     }
                     CodeNote {
-                        plainText: "Leave blank to use the first `git` on your shell's $PATH (typically your distribution's git package). Set an absolute path to force a specific binary — useful for asdf, Homebrew, or custom builds."
+                        plainText: qsTr("Leave blank to use the first `git` on your shell's $PATH (typically your distribution's git package). Set an absolute path to force a specific binary — useful for asdf, Homebrew, or custom builds.")
                     }
                 }
                 Item { Layout.fillHeight: true }
@@ -236,16 +240,17 @@ Window {
                     RowLayout {
                         spacing: 8
                         Label {
-                            text: "Open conflicted files in"
+                            text: qsTr("Open conflicted files in")
                             Layout.fillWidth: true
                         }
                         ComboBox {
                             id: editorModeCombo
                             objectName: "editorModeCombo"
+                            Accessible.name: qsTr("Open conflicted files in")
                             readonly property var choices: [
-                                { title: "System default", mode: Preferences.SystemDefault },
-                                { title: "Specific app…", mode: Preferences.SpecificApp },
-                                { title: "Shell command", mode: Preferences.ShellCommand }
+                                { title: qsTr("System default"), mode: Preferences.SystemDefault },
+                                { title: qsTr("Specific app…"), mode: Preferences.SpecificApp },
+                                { title: qsTr("Shell command"), mode: Preferences.ShellCommand }
                             ]
                             implicitContentWidthPolicy: ComboBox.WidestText
                             textRole: "title"
@@ -256,32 +261,34 @@ Window {
                     }
                     CodeNote {
                         visible: Preferences.editorMode === Preferences.SystemDefault
-                        plainText: "Uses the system's default app for each file's type — same behavior as `xdg-open path/to/file` from the command line."
+                        plainText: qsTr("Uses the system's default app for each file's type — same behavior as `xdg-open path/to/file` from the command line.")
                     }
                     FieldRow {
                         visible: Preferences.editorMode === Preferences.SpecificApp
-                        label: "Application"
+                        label: qsTr("Application")
                         TextField {
                             objectName: "editorAppField"
+                            Accessible.name: qsTr("Application")
                             Layout.fillWidth: true
                             placeholderText: "/usr/share/applications/code.desktop"
                             text: Preferences.editorAppPath
                             onTextEdited: Preferences.editorAppPath = text
                         }
                         Button {
-                            text: "Browse…"
+                            text: qsTr("Browse…")
                             onClicked: appDialog.open()
                         }
                     }
                     Note {
                         visible: Preferences.editorMode === Preferences.SpecificApp
-                        text: "Every conflicted file opens in the chosen app."
+                        text: qsTr("Every conflicted file opens in the chosen app.")
                     }
                     FieldRow {
                         visible: Preferences.editorMode === Preferences.ShellCommand
-                        label: "Command"
+                        label: qsTr("Command")
                         TextField {
                             objectName: "editorCommandField"
+                            Accessible.name: qsTr("Command")
                             Layout.fillWidth: true
                             placeholderText: "code --wait $FILE"
                             font.family: Theme.monoFamily
@@ -291,7 +298,7 @@ Window {
                     }
                     CodeNote {
                         visible: Preferences.editorMode === Preferences.ShellCommand
-                        plainText: "Run as a shell command per file. Use `$FILE` (or just rely on `$1`) to substitute the absolute path. Examples: `code --wait $FILE`, `cursor $FILE`, `subl --wait $FILE`."
+                        plainText: qsTr("Run as a shell command per file. Use `$FILE` (or just rely on `$1`) to substitute the absolute path. Examples: `code --wait $FILE`, `cursor $FILE`, `subl --wait $FILE`.")
                     }
                 }
                 Item { Layout.fillHeight: true }
@@ -302,7 +309,7 @@ Window {
     FileDialog {
         id: gitDialog
         objectName: "gitDialog"
-        title: "Choose a git binary"
+        title: qsTr("Choose a git binary")
         fileMode: FileDialog.OpenFile
         currentFolder: "file:///usr/bin"
         onAccepted: {
@@ -314,10 +321,10 @@ Window {
     FileDialog {
         id: appDialog
         objectName: "appDialog"
-        title: "Choose an editor app"
+        title: qsTr("Choose an editor app")
         fileMode: FileDialog.OpenFile
         currentFolder: "file:///usr/share/applications"
-        nameFilters: ["Desktop entries (*.desktop)", "All files, for executables (*)"]
+        nameFilters: [qsTr("Desktop entries (*.desktop)"), qsTr("All files, for executables (*)")]
         onAccepted: Preferences.editorAppPath = PreferencesLogic.localPath(selectedFile)
     }
 }

@@ -51,10 +51,10 @@ Dialog {
                 font.bold: true
                 text: {
                     switch (root.checkState) {
-                    case Updater.UpToDate: return "Tavrick is up to date."
-                    case Updater.UpdateAvailable: return "Tavrick " + root.updater.latestVersion + " is available"
-                    case Updater.Failed: return "Couldn't check for updates"
-                    default: return "Checking for updates…"
+                    case Updater.UpToDate: return qsTr("Tavrick is up to date.")
+                    case Updater.UpdateAvailable: return qsTr("Tavrick %1 is available").arg(root.updater.latestVersion)
+                    case Updater.Failed: return qsTr("Couldn't check for updates")
+                    default: return qsTr("Checking for updates…")
                     }
                 }
             }
@@ -68,10 +68,10 @@ Dialog {
             color: Theme.secondary
             text: {
                 switch (root.checkState) {
-                case Updater.UpToDate: return "Version " + root.updater.currentVersion + " is the newest version available."
-                case Updater.UpdateAvailable: return "You have version " + root.updater.currentVersion + "."
+                case Updater.UpToDate: return qsTr("Version %1 is the newest version available.").arg(root.updater.currentVersion)
+                case Updater.UpdateAvailable: return qsTr("You have version %1.").arg(root.updater.currentVersion)
                 case Updater.Failed: return root.updater.errorMessage
-                default: return "Version " + root.updater.currentVersion + " is installed."
+                default: return qsTr("Version %1 is installed.").arg(root.updater.currentVersion)
                 }
             }
         }
@@ -118,12 +118,12 @@ Dialog {
             spacing: 8
             Button {
                 visible: root.available
-                text: "Later"
+                text: qsTr("Later")
                 onClicked: root.reject()
             }
             Button {
-                text: root.available ? "Open Release Page"
-                      : root.checkState === Updater.Checking ? "Close" : "OK"
+                text: root.available ? qsTr("Open Release Page")
+                      : root.checkState === Updater.Checking ? qsTr("Close") : "OK"
                 highlighted: true
                 onClicked: root.accept()
             }

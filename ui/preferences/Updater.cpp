@@ -93,7 +93,7 @@ Updater::Updater(Config config, QObject* parent)
     , m_config(std::move(config)) {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-        abortWith(QStringLiteral("The update feed didn't answer within %1 seconds.")
+        abortWith(tr("The update feed didn't answer within %1 seconds.")
                       .arg(secondsText(m_config.timeout)));
     });
 }
@@ -114,7 +114,7 @@ void Updater::checkForUpdates() {
     emit stateChanged();
 
     if (!UpdateFeed::isAllowedFeedUrl(m_config.feedUrl)) {
-        finish(failure(QStringLiteral("The update feed address is not an https address: %1")
+        finish(failure(tr("The update feed address is not an https address: %1")
                            .arg(m_config.feedUrl.toDisplayString())));
         return;
     }
@@ -128,7 +128,7 @@ void Updater::checkForUpdates() {
     m_reply = m_network.get(request);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > maximumFeedSize)
-            abortWith(QStringLiteral("The update feed is larger than a feed can be."));
+            abortWith(tr("The update feed is larger than a feed can be."));
     });
     connect(m_reply, &QNetworkReply::finished, this, &Updater::replyFinished);
     m_deadline.start(m_config.timeout);
@@ -155,14 +155,14 @@ void Updater::replyFinished() {
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
         const QString reason =
             reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        finish(failure(QStringLiteral("The update feed answered with HTTP %1 %2.")
+        finish(failure(tr("The update feed answered with HTTP %1 %2.")
                            .arg(status.toInt())
                            .arg(quoted(reason))
                            .trimmed()));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        finish(failure(QStringLiteral("Couldn't reach the update feed: %1.")
+        finish(failure(tr("Couldn't reach the update feed: %1.")
                            .arg(plainText(reply->errorString(), maximumUrlLength))));
         return;
     }
@@ -206,20 +206,20 @@ Updater::Result UpdateFeed::evaluate(const QByteArray& body, const QString& curr
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return failure(QStringLiteral("The update feed is not valid JSON (%1 at byte %2).")
+        return failure(Updater::tr("The update feed is not valid JSON (%1 at byte %2).")
                            .arg(parseError.errorString())
                            .arg(parseError.offset));
     if (!document.isObject())
-        return failure(QStringLiteral("The update feed is not a JSON object."));
+        return failure(Updater::tr("The update feed is not a JSON object."));
     const QJsonObject feed = document.object();
 
     const QString version = feed.value(QLatin1StringView("version")).toString();
     if (version.isEmpty())
-        return failure(QStringLiteral("The update feed names no version."));
+        return failure(Updater::tr("The update feed names no version."));
     const std::optional<int> order = compareVersions(version, currentVersion);
     if (!order)
-        return failure(QStringLiteral("The update feed's version \u201c%1\u201d can't be compared "
-                                      "with this version, %2.")
+        return failure(Updater::tr("The update feed's version “%1” can't be compared "
+                                   "with this version, %2.")
                            .arg(quoted(version), currentVersion));
     const QString notes =
         plainText(feed.value(QLatin1StringView("notes")).toString(), Updater::maximumNotesLength);
@@ -232,8 +232,8 @@ Updater::Result UpdateFeed::evaluate(const QByteArray& body, const QString& curr
     if (link.size() > Updater::maximumUrlLength || !url.isValid() ||
         url.scheme() != QLatin1StringView("https") || url.host().isEmpty() ||
         plainText(url.toString(), Updater::maximumUrlLength) != url.toString())
-        return failure(QStringLiteral("The update feed names version %1 but no https link to it.")
-                           .arg(version));
+        return failure(
+            Updater::tr("The update feed names version %1 but no https link to it.").arg(version));
     return {Updater::UpdateAvailable, version, notes, url, {}};
 }
 

@@ -48,7 +48,7 @@ SheetPopup {
                 Layout.fillWidth: true
 
                 Label {
-                    text: "Reword commit"
+                    text: qsTr("Reword commit")
                     font.pixelSize: Theme.title3Size
                     font.weight: Font.DemiBold
                 }
@@ -83,6 +83,7 @@ SheetPopup {
             TextArea {
                 id: editor
                 objectName: "rewordEditor"
+                Accessible.name: qsTr("Commit message")
                 text: sheet.text
                 onTextChanged: sheet.text = text
                 font.family: Theme.monoFamily
@@ -123,12 +124,12 @@ SheetPopup {
             }
             Button {
                 objectName: "rewordCancel"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 onClicked: sheet.cancel()
             }
             Button {
                 objectName: "rewordSave"
-                text: "Save"
+                text: qsTr("Save")
                 highlighted: true
                 enabled: sheet.canSave
                 onClicked: sheet.save()

@@ -32,11 +32,11 @@ RewordSheetModel::Status RewordSheetModel::statusFor(const QString& text,
 QString RewordSheetModel::statusText(Status status) {
     switch (status) {
     case Empty:
-        return QStringLiteral("Empty — saving will leave the original intact");
+        return tr("Empty — saving will leave the original intact");
     case Changed:
-        return QStringLiteral("Will rewrite this commit's message");
+        return tr("Will rewrite this commit's message");
     case Unchanged:
-        return QStringLiteral("Unchanged — saving will leave it as-is");
+        return tr("Unchanged — saving will leave it as-is");
     }
     return {};
 }

@@ -21,4 +21,7 @@ public:
     // Empty when quitting loses and leaves nothing.
     Q_INVOKABLE static QString quitMessage(Workspace* workspace);
     Q_INVOKABLE static QString quitButton(Workspace* workspace);
+
+private:
+    static QString stopStays();
 };

@@ -115,7 +115,7 @@ Item {
         objectName: "closeDialog"
         anchors.centerIn: parent
         modal: true
-        title: "Close this repo?"
+        title: qsTr("Close this repo?")
         visible: root.workspace.pendingClose !== null
         width: Math.min(440, root.width - 40)
         closePolicy: Popup.CloseOnEscape
@@ -129,7 +129,7 @@ Item {
 
         footer: DialogButtonBox {
             Button {
-                text: "Cancel"
+                text: qsTr("Cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {

@@ -20,19 +20,19 @@ Rectangle {
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: "No repos open"
+            text: qsTr("No repos open")
             font.pixelSize: Theme.title3Size
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: "Open a git repo to start chopping commits."
+            text: qsTr("Open a git repo to start chopping commits.")
             font.pixelSize: Theme.calloutSize
             color: Theme.secondary
         }
         Button {
             Layout.alignment: Qt.AlignHCenter
             objectName: "emptyOpenButton"
-            text: "Open Repo…"
+            text: qsTr("Open Repo…")
             highlighted: true
             leftPadding: 18
             rightPadding: 18

@@ -32,7 +32,7 @@ Popup {
         }
 
         Label {
-            text: "Keys"
+            text: qsTr("Keys")
             font.pixelSize: Theme.title3Size
             font.weight: Font.DemiBold
         }

@@ -27,7 +27,7 @@ ApplicationWindow {
             title: qsTr("&File")
             delegate: ShortcutMenuItem {}
             Action {
-                text: "Open Repo…"
+                text: qsTr("Open Repo…")
                 shortcut: StandardKey.Open
                 onTriggered: window.workspace.openPicker()
             }
@@ -35,7 +35,7 @@ ApplicationWindow {
                 onOpenRequested: path => window.workspace.openRepo(RepoPathInput.fileUrl(path))
             }
             Action {
-                text: "Close Tab"
+                text: qsTr("Close Tab")
                 shortcut: StandardKey.Close
                 enabled: window.workspace.activeSessionID !== ""
                 onTriggered: window.workspace.requestClose(window.workspace.activeSessionID)
@@ -53,20 +53,20 @@ ApplicationWindow {
             Action {
                 // A focused text field takes Ctrl+Z for itself first, so typing is never undone
                 // by a rewrite.
-                text: "Undo Rewrite"
+                text: qsTr("Undo Rewrite")
                 shortcut: StandardKey.Undo
                 enabled: window.activeSession !== null && window.activeSession.canUndoRewrite
                 onTriggered: window.activeSession.undoRewrite()
             }
             Action {
-                text: "Rewrite Journal…"
+                text: qsTr("Rewrite Journal…")
                 shortcut: "Ctrl+Shift+J"
                 enabled: window.activeSession !== null && window.activeSession.repoPath !== ""
                 onTriggered: journalSheet.open()
             }
             MenuSeparator {}
             Action {
-                text: "Preferences…"
+                text: qsTr("Preferences…")
                 shortcut: "Ctrl+,"
                 onTriggered: preferencesWindow.showAndActivate()
             }
@@ -74,11 +74,11 @@ ApplicationWindow {
         Menu {
             title: qsTr("&Help")
             Action {
-                text: "About Tavrick"
+                text: qsTr("About Tavrick")
                 onTriggered: aboutDialog.open()
             }
             Action {
-                text: "Check for Updates…"
+                text: qsTr("Check for Updates…")
                 enabled: updater.canCheckForUpdates
                 onTriggered: updateDialog.check()
             }
@@ -111,7 +111,7 @@ ApplicationWindow {
         property string confirmText
         anchors.centerIn: parent
         modal: true
-        title: "Quit Tavrick?"
+        title: qsTr("Quit Tavrick?")
         width: Math.min(440, window.width - 40)
         Label {
             objectName: "quitMessage"
@@ -121,7 +121,7 @@ ApplicationWindow {
         }
         footer: DialogButtonBox {
             Button {
-                text: "Cancel"
+                text: qsTr("Cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
@@ -153,12 +153,12 @@ ApplicationWindow {
         id: aboutDialog
         anchors.centerIn: parent
         modal: true
-        title: "About Tavrick"
+        title: qsTr("About Tavrick")
         standardButtons: Dialog.Ok
         Column {
             spacing: 8
             Label {
-                text: "Tavrick " + Qt.application.version
+                text: qsTr("Tavrick %1").arg(Qt.application.version)
                 font.pixelSize: Theme.title3Size
                 font.weight: Font.DemiBold
             }
@@ -166,7 +166,7 @@ ApplicationWindow {
                 width: 360
                 wrapMode: Text.WordWrap
                 color: Theme.secondary
-                text: "Rewrite the recent history of a git branch, safely: reorder, reword, squash, drop and split commits, with a backup ref before every rebase."
+                text: qsTr("Rewrite the recent history of a git branch, safely: reorder, reword, squash, drop and split commits, with a backup ref before every rebase.")
             }
         }
     }
@@ -178,7 +178,7 @@ ApplicationWindow {
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             ToolButton {
-                text: "Open Repo…"
+                text: qsTr("Open Repo…")
                 icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/folder.svg"
                 display: AbstractButton.TextBesideIcon
                 onClicked: window.workspace.openPicker()

@@ -36,7 +36,7 @@ SheetPopup {
         spacing: 12
 
         Label {
-            text: "Open a git repository"
+            text: qsTr("Open a git repository")
             font.pixelSize: Theme.title3Size
             font.weight: Font.DemiBold
         }
@@ -46,6 +46,7 @@ SheetPopup {
             TextField {
                 id: pathField
                 objectName: "repoPathField"
+                Accessible.name: qsTr("Repository path")
                 Layout.fillWidth: true
                 placeholderText: "~/src/my-project"
                 font.family: Theme.monoFamily
@@ -54,7 +55,7 @@ SheetPopup {
             }
             Button {
                 objectName: "browseRepoButton"
-                text: "Browse…"
+                text: qsTr("Browse…")
                 onClicked: folderDialog.open()
             }
         }
@@ -73,19 +74,19 @@ SheetPopup {
             wrapMode: Text.Wrap
             font.pixelSize: Theme.captionSize
             color: Theme.secondary
-            text: "Type or paste a path; a folder inside a repository opens the whole repository."
+            text: qsTr("Type or paste a path; a folder inside a repository opens the whole repository.")
         }
         RowLayout {
             spacing: 8
             Layout.alignment: Qt.AlignRight
             Button {
                 objectName: "openRepoCancel"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 onClicked: root.close()
             }
             Button {
                 objectName: "openRepoOpen"
-                text: "Open"
+                text: qsTr("Open")
                 highlighted: true
                 enabled: pathField.text.trim() !== ""
                 onClicked: root.tryOpen()
@@ -101,8 +102,8 @@ SheetPopup {
 
     FolderDialog {
         id: folderDialog
-        title: "Pick a git repository."
-        acceptLabel: "Open"
+        title: qsTr("Pick a git repository.")
+        acceptLabel: qsTr("Open")
         onAccepted: {
             pathField.text = PreferencesLogic.localPath(selectedFolder)
             root.tryOpen()

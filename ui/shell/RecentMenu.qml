@@ -11,7 +11,7 @@ Menu {
 
     signal openRequested(string path)
 
-    title: "Open Recent"
+    title: qsTr("Open Recent")
     onAboutToShow: RecentRepos.refresh()
 
     Instantiator {
@@ -36,7 +36,7 @@ Menu {
     MenuSeparator {}
     MenuItem {
         objectName: "clearRecentItem"
-        text: RecentRepos.count > 0 ? "Clear Menu" : "No Recent Repositories"
+        text: RecentRepos.count > 0 ? qsTr("Clear Menu") : qsTr("No Recent Repositories")
         enabled: RecentRepos.count > 0
         onTriggered: RecentRepos.clear()
     }

@@ -25,7 +25,7 @@ QString RepoPathInput::folderPath(const QString& typed) {
 QString RepoPathInput::problem(const QString& typed) {
     const QString folder = folderPath(typed);
     if (folder.isEmpty())
-        return QStringLiteral("Type or paste the path of a repository.");
+        return tr("Type or paste the path of a repository.");
     return RepositoryLocation::topLevel(folder).error;
 }
 

@@ -34,30 +34,30 @@ Rectangle {
             font.pixelSize: Theme.captionSize
             color: Theme.secondary
             text: !root.session ? "" : root.session.isApplying
-                ? (root.session.isCancelling ? "Cancelling — rolling back…" : "Applying rebase…")
-                : root.session.isLoading ? "Loading history…" : root.session.status
+                ? (root.session.isCancelling ? qsTr("Cancelling — rolling back…") : qsTr("Applying rebase…"))
+                : root.session.isLoading ? qsTr("Loading history…") : root.session.status
         }
         Button {
             objectName: "cancelApplyButton"
             visible: root.session !== null && root.session.isApplying
             enabled: visible && !root.session.isCancelling
-            text: "Cancel"
+            text: qsTr("Cancel")
             flat: true
             font.pixelSize: Theme.captionSize
             topPadding: 1
             bottomPadding: 1
             leftPadding: 8
             rightPadding: 8
-            Accessible.name: "Cancel the running rebase"
+            Accessible.name: qsTr("Cancel the running rebase")
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: "Stop git and put the branch back as it was before Apply"
+            ToolTip.text: qsTr("Stop git and put the branch back as it was before Apply")
             onClicked: root.session.cancelOperation()
         }
         Button {
             objectName: "statusUndoButton"
             visible: root.session !== null && root.session.canUndoRewrite
-            text: "Undo"
+            text: qsTr("Undo")
             flat: true
             font.pixelSize: Theme.captionSize
             topPadding: 1
@@ -66,13 +66,13 @@ Rectangle {
             rightPadding: 8
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: root.session ? "Undo the last rewrite (" + root.session.journal.undoableSummary + ")" : ""
+            ToolTip.text: root.session ? qsTr("Undo the last rewrite (%1)").arg(root.session.journal.undoableSummary) : ""
             onClicked: root.session.undoRewrite()
         }
         Label {
             objectName: "baseText"
             visible: root.session !== null && root.session.baseHash !== ""
-            text: root.session ? "Base: " + root.session.baseHash.substring(0, 7) : ""
+            text: root.session ? qsTr("Base: %1").arg(root.session.baseHash.substring(0, 7)) : ""
             font.pixelSize: Theme.captionSize
             font.family: Theme.monoFamily
             color: Theme.tertiary

@@ -72,7 +72,8 @@ Item {
             hoverEnabled: true
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: "Close tab"
+            ToolTip.text: qsTr("Close tab")
+            Accessible.name: qsTr("Close %1").arg(root.tabSession ? root.tabSession.repoName : "")
             background: Rectangle {
                 radius: 8
                 color: root.hovering ? Qt.alpha(Theme.secondary, 0.18) : "transparent"

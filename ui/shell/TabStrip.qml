@@ -115,7 +115,8 @@ Rectangle {
             hoverEnabled: true
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: "Open another repo (Ctrl+O)"
+            ToolTip.text: qsTr("Open another repo (Ctrl+O)")
+            Accessible.name: qsTr("Open another repo")
             onClicked: root.workspace.openPicker()
         }
     }

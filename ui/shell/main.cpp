@@ -6,7 +6,9 @@
 #include "TodoEditorApp.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQuickStyle>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -58,6 +60,11 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrick"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrick"));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // The user's language where a translation is shipped; the texts as written otherwise.
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("tavrick"), QStringLiteral("_"),
+                        QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(&translator);
     Appearance::follow(Preferences::shared());
 
     if (command.action == CommandLine::Action::EditTodo) {

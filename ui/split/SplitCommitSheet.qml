@@ -62,7 +62,7 @@ SheetPopup {
         model: sheetModel.bucketChoices
         textRole: "display"
         currentIndex: choice >= -1 ? choice + 1 : -1
-        displayText: choice === -2 ? "Mixed" : currentText
+        displayText: choice === -2 ? qsTr("Mixed") : currentText
         implicitContentWidthPolicy: ComboBox.WidestText
         font.pixelSize: Theme.captionSize
         focusPolicy: Qt.NoFocus
@@ -110,7 +110,7 @@ SheetPopup {
                 Layout.fillWidth: true
 
                 Label {
-                    text: "Split commit"
+                    text: qsTr("Split commit")
                     font.pixelSize: Theme.title3Size
                     font.weight: Font.DemiBold
                 }
@@ -158,7 +158,7 @@ SheetPopup {
 
                 StateTitle {
                     symbol: "exclamationmark.triangle"
-                    text: "Couldn't load the diff"
+                    text: qsTr("Couldn't load the diff")
                     tone: SheetStyle.failure
                 }
                 TextEdit {
@@ -184,7 +184,7 @@ SheetPopup {
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
-                    text: "Loading diff…"
+                    text: qsTr("Loading diff…")
                     font.pixelSize: Theme.captionSize
                     color: Theme.secondary
                 }
@@ -199,12 +199,12 @@ SheetPopup {
 
                 StateTitle {
                     symbol: "tray"
-                    text: "Nothing to split"
+                    text: qsTr("Nothing to split")
                     tone: Theme.secondary
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: "This commit changes no file Tavrick can split — likely a merge commit or an empty commit."
+                    text: qsTr("This commit changes no file Tavrick can split — likely a merge commit or an empty commit.")
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.calloutSize
                     color: Theme.secondary
@@ -227,7 +227,7 @@ SheetPopup {
                     SheetHeading {
                         Layout.preferredHeight: addButton.implicitHeight
                         verticalAlignment: Text.AlignVCenter
-                        text: "Hunks (" + sheetModel.hunkTotal + ")"
+                        text: qsTr("Hunks (%1)").arg(sheetModel.hunkTotal)
                     }
                     SheetBox {
                         Layout.fillWidth: true
@@ -237,6 +237,7 @@ SheetPopup {
                         ListView {
                             id: hunkList
                             objectName: "hunkList"
+                            Accessible.name: qsTr("Hunks")
                             anchors.fill: parent
                             anchors.margins: 1
                             clip: true
@@ -295,6 +296,12 @@ SheetPopup {
 
                                 width: ListView.view.width - hunkList.scrollBarWidth
                                 implicitHeight: rowLoader.implicitHeight
+                                Accessible.role: Accessible.ListItem
+                                Accessible.name: rowKind === SplitSheetModel.RowKind.Line
+                                                 ? (lineText.trim() !== "" ? lineText : qsTr("Blank line"))
+                                               : rowKind === SplitSheetModel.RowKind.Hunk ? hunkHeader : filePath
+                                Accessible.description: bucketIndex >= 0 ? qsTr("Bucket %1").arg(bucketIndex + 1)
+                                                                         : qsTr("Unassigned")
 
                                 Loader {
                                     id: rowLoader
@@ -376,7 +383,7 @@ SheetPopup {
                                             }
                                             BucketMenu {
                                                 objectName: "bucketMenu"
-                                                Accessible.name: "Bucket"
+                                                Accessible.name: qsTr("Bucket")
                                                 choice: hunkRow.bucketIndex
                                                 onChosen: bucket => sheetModel.assign(hunkRow.hunkIndex, bucket)
                                             }
@@ -411,7 +418,7 @@ SheetPopup {
                                                 icon.width: 10
                                                 icon.height: 10
                                                 icon.color: Theme.secondary
-                                                Accessible.name: hunkRow.collapsed ? "Show the hunks" : "Hide the hunks"
+                                                Accessible.name: hunkRow.collapsed ? qsTr("Show the hunks") : qsTr("Hide the hunks")
                                                 onClicked: {
                                                     sheetModel.setCollapsed(hunkRow.fileIndex, !hunkRow.collapsed)
                                                     sheetModel.focusRow(sheetModel.rowOf(hunkRow.fileIndex, -1))
@@ -428,7 +435,7 @@ SheetPopup {
                                                 font.bold: true
                                             }
                                             Label {
-                                                text: hunkRow.fileHunkCount === 1 ? "1 hunk" : hunkRow.fileHunkCount + " hunks"
+                                                text: hunkRow.fileHunkCount === 1 ? qsTr("1 hunk") : qsTr("%1 hunks").arg(hunkRow.fileHunkCount)
                                                 font.pixelSize: Theme.captionSize
                                                 color: Theme.secondary
                                             }
@@ -438,7 +445,7 @@ SheetPopup {
                                             }
                                             BucketMenu {
                                                 objectName: "fileBucketMenu"
-                                                Accessible.name: "Bucket for the whole file"
+                                                Accessible.name: qsTr("Bucket for the whole file")
                                                 choice: hunkRow.bucketIndex
                                                 onChosen: bucket => sheetModel.assignFile(hunkRow.fileIndex, bucket)
                                             }
@@ -486,7 +493,7 @@ SheetPopup {
                                             }
                                             BucketMenu {
                                                 objectName: "bucketMenu"
-                                                Accessible.name: "Bucket"
+                                                Accessible.name: qsTr("Bucket")
                                                 choice: hunkRow.bucketIndex
                                                 onChosen: bucket => sheetModel.assign(hunkRow.hunkIndex, bucket)
                                             }
@@ -509,13 +516,13 @@ SheetPopup {
                         Layout.fillWidth: true
                         SheetHeading {
                             Layout.fillWidth: true
-                            text: "Buckets (" + sheetModel.bucketCount + ")"
+                            text: qsTr("Buckets (%1)").arg(sheetModel.bucketCount)
                         }
                         Button {
                             id: addButton
                             objectName: "addBucketButton"
                             flat: true
-                            text: "Add"
+                            text: qsTr("Add")
                             icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/plus.svg"
                             icon.width: 12
                             icon.height: 12
@@ -539,6 +546,7 @@ SheetPopup {
                             topMargin: 8
                             bottomMargin: 8
                             leftMargin: 8
+                            Accessible.name: qsTr("Buckets")
                             rightMargin: 8
                             spacing: 8
                             boundsBehavior: Flickable.StopAtBounds
@@ -596,7 +604,7 @@ SheetPopup {
                                             }
                                         }
                                         Label {
-                                            text: "Commit " + card.number
+                                            text: qsTr("Commit %1").arg(card.number)
                                             font.pixelSize: Theme.calloutSize
                                             font.weight: Font.DemiBold
                                         }
@@ -614,18 +622,18 @@ SheetPopup {
                                             icon.width: 13
                                             icon.height: 13
                                             icon.color: Theme.tertiary
-                                            Accessible.name: "Remove bucket " + card.number
+                                            Accessible.name: qsTr("Remove bucket %1").arg(card.number)
                                             hoverEnabled: true
                                             ToolTip.visible: hovered
                                             ToolTip.delay: 600
-                                            ToolTip.text: "Remove this bucket — its hunks become Unassigned"
+                                            ToolTip.text: qsTr("Remove this bucket — its hunks become Unassigned")
                                             onClicked: sheetModel.removeBucket(card.index)
                                         }
                                     }
                                     TextField {
                                         objectName: "messageField"
                                         Layout.fillWidth: true
-                                        placeholderText: "Commit message"
+                                        placeholderText: qsTr("Commit message")
                                         text: card.subject
                                         font.pixelSize: Theme.calloutSize
                                         selectByMouse: true
@@ -635,12 +643,13 @@ SheetPopup {
                                         visible: card.hunkCount === 0
                                         spacing: 4
                                         Icon {
+                                        Accessible.name: qsTr("Message of commit %1").arg(card.number)
                                             symbol: "arrow.left"
                                             size: 9
                                             color: Theme.tertiary
                                         }
                                         Label {
-                                            text: "Assign hunks to this commit"
+                                            text: qsTr("Assign hunks to this commit")
                                             font.pixelSize: Theme.captionSize
                                             color: Theme.tertiary
                                         }
@@ -696,12 +705,12 @@ SheetPopup {
             }
             Button {
                 objectName: "splitCancel"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 onClicked: sheetModel.cancel()
             }
             Button {
                 objectName: "splitSave"
-                text: "Save"
+                text: qsTr("Save")
                 highlighted: true
                 enabled: sheetModel.isValid && !sheetModel.loading
                 onClicked: sheetModel.save()

@@ -1,5 +1,6 @@
 #include "SplitSheetModel.h"
 
+#include "Counted.h"
 #include "DiffLineModel.h"
 #include "GitFormat.h"
 #include "GitRunner.h"
@@ -7,6 +8,7 @@
 #include "RebaseSession.h"
 #include "TextTrim.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -64,36 +66,41 @@ QString nameWithoutHunks(const DiffFile& file) {
 QString wholeFileText(const DiffFile& file) {
     QStringList parts;
     QString oldMode;
+    bool addedOrDeleted = false;
     for (const QString& line : file.wholeFileLines()) {
         const auto rest = [&](qsizetype from) { return GitText::forDisplay(line.mid(from)); };
-        if (line.startsWith(u"rename from "))
-            parts.append(QStringLiteral("Renamed from ") + rest(12));
-        else if (line.startsWith(u"copy from "))
-            parts.append(QStringLiteral("Copied from ") + rest(10));
-        else if (line.startsWith(u"old mode "))
+        if (line.startsWith(u"rename from ")) {
+            parts.append(
+                QCoreApplication::translate("SplitSheetModel", "Renamed from %1").arg(rest(12)));
+        } else if (line.startsWith(u"copy from ")) {
+            parts.append(
+                QCoreApplication::translate("SplitSheetModel", "Copied from %1").arg(rest(10)));
+        } else if (line.startsWith(u"old mode ")) {
             oldMode = line.mid(9);
-        else if (line.startsWith(u"new mode "))
-            parts.append(QStringLiteral("mode %1 → %2").arg(oldMode, line.mid(9)));
-        else if (line.startsWith(u"new file mode "))
-            parts.append(QStringLiteral("%1 file added (mode %2)")
-                             .arg(file.isBinary ? u"Binary" : u"Empty", line.mid(14)));
-        else if (line.startsWith(u"deleted file mode "))
-            parts.append(file.isBinary ? QStringLiteral("Binary file deleted")
-                                       : QStringLiteral("Empty file deleted"));
+        } else if (line.startsWith(u"new mode ")) {
+            parts.append(QCoreApplication::translate("SplitSheetModel", "mode %1 → %2")
+                             .arg(oldMode, line.mid(9)));
+        } else if (line.startsWith(u"new file mode ")) {
+            addedOrDeleted = true;
+            parts.append(
+                (file.isBinary
+                     ? QCoreApplication::translate("SplitSheetModel", "Binary file added (mode %1)")
+                     : QCoreApplication::translate("SplitSheetModel", "Empty file added (mode %1)"))
+                    .arg(line.mid(14)));
+        } else if (line.startsWith(u"deleted file mode ")) {
+            addedOrDeleted = true;
+            parts.append(
+                file.isBinary
+                    ? QCoreApplication::translate("SplitSheetModel", "Binary file deleted")
+                    : QCoreApplication::translate("SplitSheetModel", "Empty file deleted"));
+        }
     }
-    const bool addedOrDeleted = std::any_of(parts.cbegin(), parts.cend(), [](const QString& part) {
-        return part.endsWith(u"deleted") || part.contains(u" file added ");
-    });
     if (file.isBinary && !addedOrDeleted)
-        parts.append(QStringLiteral("binary content changed"));
+        parts.append(QCoreApplication::translate("SplitSheetModel", "binary content changed"));
     if (parts.isEmpty())
-        return QStringLiteral("Changed as a whole");
+        return QCoreApplication::translate("SplitSheetModel", "Changed as a whole");
     parts.first()[0] = parts.first()[0].toUpper();
     return parts.join(QStringLiteral(", "));
-}
-
-QString countedNoun(int n, const char* one, const char* many) {
-    return QString::number(n) + QLatin1String(n == 1 ? one : many);
 }
 } // namespace
 
@@ -218,7 +225,7 @@ QVariant SplitBucketListModel::dataAt(int row, int role) const {
     case HunkCountRole:
         return m_sheet.hunkCountOf(id);
     case HunkCountTextRole:
-        return countedNoun(m_sheet.hunkCountOf(id), " hunk", " hunks");
+        return counted(m_sheet.hunkCountOf(id), tr("%1 hunk"), tr("%1 hunks"));
     case AddedLinesRole:
         return m_sheet.lineCounts(id).added;
     case RemovedLinesRole:
@@ -248,7 +255,7 @@ int SplitChoiceListModel::count() const {
 QVariant SplitChoiceListModel::dataAt(int row, int role) const {
     if (role != Qt::DisplayRole)
         return {};
-    return row == 0 ? QStringLiteral("Unassigned") : QStringLiteral("Bucket %1").arg(row);
+    return row == 0 ? tr("Unassigned") : tr("Bucket %1").arg(row);
 }
 
 QHash<int, QByteArray> SplitChoiceListModel::roleNames() const {
@@ -316,14 +323,14 @@ SplitSheetModel::LineCounts SplitSheetModel::lineCounts(const QUuid& bucket) con
 
 QString SplitSheetModel::statusText() const {
     if (m_summary.unassigned > 0)
-        return countedNoun(m_summary.unassigned, " hunk unassigned", " hunks unassigned");
+        return counted(m_summary.unassigned, tr("%1 hunk unassigned"), tr("%1 hunks unassigned"));
     if (m_summary.emptyBuckets > 0)
-        return countedNoun(m_summary.emptyBuckets, " bucket empty", " buckets empty");
+        return counted(m_summary.emptyBuckets, tr("%1 bucket empty"), tr("%1 buckets empty"));
     if (m_summary.missingSubjects > 0) {
-        return countedNoun(m_summary.missingSubjects, " bucket needs a message",
-                           " buckets need a message");
+        return counted(m_summary.missingSubjects, tr("%1 bucket needs a message"),
+                       tr("%1 buckets need a message"));
     }
-    return QStringLiteral("All hunks assigned");
+    return tr("All hunks assigned");
 }
 
 QString SplitSheetModel::subject(const QUuid& bucket) const {
@@ -397,7 +404,7 @@ void SplitSheetModel::loadIfNeeded() {
     const LoadState before = loadState();
     const PlanItem* item = currentItem();
     if (!item || m_session->repoPath().isEmpty()) {
-        m_loadError = QStringLiteral("Couldn't find the commit in the current plan.");
+        m_loadError = tr("Couldn't find the commit in the current plan.");
         announceLoadState(before);
         return;
     }

@@ -39,7 +39,7 @@ ApplicationWindow {
     minimumWidth: 640
     minimumHeight: 360
     visible: true
-    title: "git rebase -i — Tavrick"
+    title: qsTr("git rebase -i — Tavrick")
     color: Theme.windowBackground
 
     onClosing: editor.cancel() // does nothing once started
@@ -67,7 +67,7 @@ ApplicationWindow {
             wrapMode: Text.Wrap
             color: Theme.secondary
             font.pixelSize: Theme.calloutSize
-            text: "git is waiting for this list. Drag the commits into a new order (or Alt+Up, Alt+Down) and choose what git does with each (p pick, e edit, s squash, f fixup, d drop). Lines not shown here — exec, break, labels, merges, comments — stay where they are."
+            text: qsTr("git is waiting for this list. Drag the commits into a new order (or Alt+Up, Alt+Down) and choose what git does with each (p pick, e edit, s squash, f fixup, d drop). Lines not shown here — exec, break, labels, merges, comments — stay where they are.")
         }
     }
 
@@ -80,12 +80,13 @@ ApplicationWindow {
             anchors.centerIn: parent
             visible: root.editor.count === 0
             color: Theme.secondary
-            text: "No commits to reorder: git's list holds only other commands."
+            text: qsTr("No commits to reorder: git's list holds only other commands.")
         }
 
         ListView {
             id: list
             objectName: "todoList"
+            Accessible.name: qsTr("Commits")
             anchors.fill: parent
             anchors.margins: 4
             clip: true
@@ -143,6 +144,10 @@ ApplicationWindow {
                 Rectangle {
                     id: content
                     objectName: "todoRow"
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: qsTr("%1: %2").arg(row.verb).arg(row.subject) + ". " + row.hash
+                    Accessible.selectable: true
+                    Accessible.selected: row.selected
                     anchors.top: parent.top
                     width: row.width
                     implicitHeight: rowLayout.implicitHeight + 8
@@ -214,6 +219,7 @@ ApplicationWindow {
                         ComboBox {
                             id: verbCombo
                             objectName: "verbCombo"
+                            Accessible.name: qsTr("Verb: %1").arg(row.verb)
                             focusPolicy: Qt.NoFocus
                             Layout.preferredWidth: 96
                             model: root.editor.verbChoices(row.index)
@@ -281,13 +287,13 @@ ApplicationWindow {
         }
         Button {
             objectName: "cancelButton"
-            text: "Cancel"
+            text: qsTr("Cancel")
             onClicked: root.cancel()
         }
         Button {
             objectName: "startButton"
             Layout.rightMargin: 16
-            text: "Start Rebase"
+            text: qsTr("Start Rebase")
             highlighted: true
             enabled: root.editor.problem === ""
             onClicked: root.start()
