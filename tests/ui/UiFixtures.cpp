@@ -1,5 +1,6 @@
 #include "UiFixtures.h"
 
+#include "AccessibilityAudit.h"
 #include "SessionWaits.h"
 
 #include <QClipboard>
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
 
 GitRepoFixture& UiFixtures::newRepo() {
@@ -129,4 +132,10 @@ void UiFixtures::reset() {
     m_todoEditors.clear();
     m_workspaces.clear();
     m_repos.clear();
+}
+
+QStringList UiFixtures::accessibilityGaps(QObject* windowOrItem) const {
+    if (auto* item = qobject_cast<QQuickItem*>(windowOrItem))
+        return AccessibilityAudit::gaps(item->window());
+    return AccessibilityAudit::gaps(qobject_cast<QQuickWindow*>(windowOrItem));
 }

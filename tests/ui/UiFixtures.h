@@ -47,6 +47,9 @@ public:
     // Splits the edit row `id` into commits with these subjects, as the split sheet would.
     Q_INVOKABLE void setEditPlan(RebaseSession* session, const QString& id,
                                  const QStringList& subjects);
+    // What a screen reader could not name in a window, or in the window of an item
+    // (AccessibilityAudit).
+    Q_INVOKABLE QStringList accessibilityGaps(QObject* windowOrItem) const;
     // Forgets every workspace and repository made so far.
     Q_INVOKABLE void reset();
 

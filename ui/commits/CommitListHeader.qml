@@ -86,6 +86,7 @@ Item {
             contentItem: RowLayout {
                 spacing: 4
                 Label {
+                    id: depthLabel
                     objectName: "depthLabel"
                     text: root.matchCount >= 0 ? CommitListLogic.matchLabel(root.matchCount, root.count)
                                                : CommitListLogic.countLabel(root.count, root.total, root.customBase)

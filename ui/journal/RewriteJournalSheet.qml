@@ -76,6 +76,12 @@ SheetPopup {
                 required property bool isUndoable
                 required property string movedBranches
                 required property string problem
+                required property bool isUnfinished
+
+                Accessible.role: Accessible.ListItem
+                Accessible.name: entryText.text
+                Accessible.description: [unfinishedText.visible ? unfinishedText.text : "", entry.problem]
+                                        .filter(part => part !== "").join(" ")
 
                 width: ListView.view.width
                 implicitHeight: entryRow.implicitHeight + 14

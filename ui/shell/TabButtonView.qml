@@ -34,6 +34,11 @@ Item {
         TapHandler {
             onTapped: root.workspace.activeSessionID = root.tabSession.id
         }
+        Accessible.role: Accessible.PageTab
+        Accessible.name: root.tabSession ? [root.tabSession.repoName, root.tabSession.branch]
+                                           .filter(part => part !== "").join(", ") : ""
+        Accessible.selectable: true
+        Accessible.selected: root.active
 
         RowLayout {
             id: label

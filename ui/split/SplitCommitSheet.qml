@@ -529,7 +529,12 @@ SheetPopup {
                             font.pixelSize: Theme.captionSize
                             topPadding: 2
                             bottomPadding: 2
-                            onClicked: sheetModel.addBucket()
+                            // The new bucket's message is what comes next.
+                            onClicked: {
+                                sheetModel.addBucket()
+                                bucketList.positionViewAtEnd()
+                                bucketList.itemAtIndex(bucketList.count - 1)?.focusMessage()
+                            }
                         }
                     }
                     SheetBox {
@@ -541,12 +546,12 @@ SheetPopup {
                             id: bucketList
                             objectName: "bucketList"
                             anchors.fill: parent
+                            Accessible.name: qsTr("Buckets")
                             anchors.margins: 1
                             clip: true
                             topMargin: 8
                             bottomMargin: 8
                             leftMargin: 8
-                            Accessible.name: qsTr("Buckets")
                             rightMargin: 8
                             spacing: 8
                             boundsBehavior: Flickable.StopAtBounds
@@ -572,6 +577,10 @@ SheetPopup {
                                 readonly property color tint: Theme.bucketColor(colorIndex)
 
                                 width: ListView.view.width - 16
+                                function focusMessage() {
+                                    messageField.forceActiveFocus()
+                                }
+
                                        - (bucketList.ScrollBar.vertical.policy === ScrollBar.AlwaysOn ? bucketList.ScrollBar.vertical.width : 0)
                                 implicitHeight: cardColumn.implicitHeight + 20
                                 radius: 8
@@ -632,7 +641,9 @@ SheetPopup {
                                     }
                                     TextField {
                                         objectName: "messageField"
+                                        id: messageField
                                         Layout.fillWidth: true
+                                        Accessible.name: qsTr("Message of commit %1").arg(card.number)
                                         placeholderText: qsTr("Commit message")
                                         text: card.subject
                                         font.pixelSize: Theme.calloutSize
@@ -643,7 +654,6 @@ SheetPopup {
                                         visible: card.hunkCount === 0
                                         spacing: 4
                                         Icon {
-                                        Accessible.name: qsTr("Message of commit %1").arg(card.number)
                                             symbol: "arrow.left"
                                             size: 9
                                             color: Theme.tertiary
