@@ -191,6 +191,7 @@ SheetPopup {
                     icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/doc.on.doc.svg"
                     icon.width: 11
                     icon.height: 11
+                    icon.color: palette.buttonText
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     ToolTip.text: qsTr("Copy full log to clipboard")
@@ -241,6 +242,7 @@ SheetPopup {
                 icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/doc.on.doc.svg"
                 icon.width: 13
                 icon.height: 13
+                icon.color: palette.buttonText
                 onClicked: Clipboard.setText(root.log)
             }
             Item {
@@ -255,6 +257,7 @@ SheetPopup {
                 icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/arrow.uturn.backward.svg"
                 icon.width: 13
                 icon.height: 13
+                icon.color: palette.buttonText
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 ToolTip.text: qsTr("Put the branch back where it was before this rewrite")

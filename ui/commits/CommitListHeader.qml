@@ -116,11 +116,11 @@ Item {
                     onTriggered: root.session.clearCustomBase()
                 }
                 Instantiator {
-                    model: CommitListLogic.depths
+                    model: CommitListLogic.offeredDepths(root.count, root.total)
                     delegate: CommitMenuItem {
                         required property int modelData
                         visible: root.customBase === ""
-                        choice: CommitListLogic.depthChoice(modelData, root.count, root.total)
+                        choice: CommitListLogic.depthChoice(modelData, root.count)
                         onTriggered: root.session.load(root.session.repoPath, modelData)
                     }
                     onObjectAdded: (index, object) => depthMenu.insertItem(index + 1, object)

@@ -31,7 +31,6 @@ class CommitListLogic : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QList<int> depths READ depths CONSTANT)
     Q_PROPERTY(QStringList verbs READ verbs CONSTANT)
     // The "Keys" overlay: one {keys, action} entry per line.
     Q_PROPERTY(QVariantList keyHelp READ keyHelp CONSTANT)
@@ -50,11 +49,13 @@ public:
     // A split needs two hunks to share out; -1 (not counted yet) allows it.
     static bool canSplit(int hunkCount);
 
-    // The depth menu and its button.
+    // The depth menu and its button. The menu offers, smallest first, the depths below the
+    // history's size (every one while the size is unknown) and the depth shown now.
+    Q_INVOKABLE QList<int> offeredDepths(qint64 count, qint64 total) const;
     Q_INVOKABLE QString countLabel(qint64 count, qint64 total, const QString& customBase) const;
     // The same button while a filter hides rows.
     Q_INVOKABLE QString matchLabel(qint64 matches, qint64 count) const;
-    Q_INVOKABLE MenuChoice depthChoice(qint64 depth, qint64 count, qint64 total) const;
+    Q_INVOKABLE MenuChoice depthChoice(qint64 depth, qint64 count) const;
     Q_INVOKABLE MenuChoice allChoice(qint64 count, qint64 total) const;
     Q_INVOKABLE MenuChoice clearBaseChoice() const;
 

@@ -27,6 +27,7 @@ MenuItem {
             color: control.textColor
         }
         Label {
+            objectName: "menuItemText"
             Layout.fillWidth: true
             text: control.text
             font: control.font

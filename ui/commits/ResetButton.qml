@@ -16,6 +16,8 @@ Button {
     enabled: ready && !blocked
     text: qsTr("Reset")
     icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/arrow.uturn.backward.svg"
+    // The icons are black drawings: without a colour they stay black in Dark.
+    icon.color: palette.buttonText
     hoverEnabled: true
     ToolTip.visible: hovered
     ToolTip.delay: 600

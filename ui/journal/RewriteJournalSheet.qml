@@ -163,6 +163,7 @@ SheetPopup {
                         objectName: "deleteButton"
                         icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/xmark.svg"
                         icon.width: 11
+                        icon.color: palette.buttonText
                         icon.height: 11
                         enabled: root.journal !== null && !root.journal.isBusy
                         Accessible.name: qsTr("Delete backup")

@@ -23,7 +23,7 @@ ApplicationWindow {
     color: Theme.windowBackground
 
     menuBar: MenuBar {
-        Menu {
+        FittedMenu {
             title: qsTr("&File")
             delegate: ShortcutMenuItem {}
             Action {
@@ -47,7 +47,7 @@ ApplicationWindow {
                 onTriggered: window.requestQuit()
             }
         }
-        Menu {
+        FittedMenu {
             title: qsTr("&Edit")
             delegate: ShortcutMenuItem {}
             Action {
@@ -71,7 +71,7 @@ ApplicationWindow {
                 onTriggered: preferencesWindow.showAndActivate()
             }
         }
-        Menu {
+        FittedMenu {
             title: qsTr("&Help")
             Action {
                 text: qsTr("About Tavrick")
@@ -180,6 +180,7 @@ ApplicationWindow {
             ToolButton {
                 text: qsTr("Open Repo…")
                 icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/folder.svg"
+                icon.color: palette.buttonText
                 display: AbstractButton.TextBesideIcon
                 onClicked: window.workspace.openPicker()
             }

@@ -2,10 +2,11 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tavrick.App
+import Tavrick.Ui
 
 // File ▸ Open Recent: the last repositories opened, newest first. A folder that is gone is
 // listed but cannot be chosen.
-Menu {
+FittedMenu {
     id: root
     objectName: "recentMenu"
 

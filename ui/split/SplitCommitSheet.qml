@@ -524,6 +524,7 @@ SheetPopup {
                             flat: true
                             text: qsTr("Add")
                             icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/plus.svg"
+                            icon.color: palette.windowText
                             icon.width: 12
                             icon.height: 12
                             font.pixelSize: Theme.captionSize

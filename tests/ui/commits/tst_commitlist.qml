@@ -112,6 +112,37 @@ Item {
             compare(findNamed(last, "rowContent").color, Theme.accent)
         }
 
+        // The depth menu lists, smallest first, the depths below the branch's size and the one
+        // shown, then All; no entry is cut short.
+        function test_depthMenuInOrderAndWhole() {
+            const t = openList(fixtures.makeRepo(41))
+            compare(t.list.count, 12)
+            mouseClick(findNamed(t.view, "depthButton"))
+            const menu = findNamed(t.view, "depthMenu")
+            tryVerify(() => menu.opened)
+            waitForRendering(menu.contentItem)
+            const shown = () => {
+                const texts = []
+                for (let i = 0; i < menu.count; ++i) {
+                    const item = menu.itemAt(i)
+                    if (item.visible && item.text !== undefined && item.text !== "") {
+                        texts.push(item.text)
+                        verify(!findNamed(item, "menuItemText").truncated, item.text)
+                    }
+                }
+                return texts
+            }
+            compare(shown(), ["Last 12 commits", "Last 25 commits", "All 40 commits"])
+            menu.close()
+            t.session.loadAll()
+            tryCompare(t.list, "count", 40)
+            mouseClick(findNamed(t.view, "depthButton"))
+            tryVerify(() => menu.opened)
+            waitForRendering(menu.contentItem)
+            compare(shown(), ["Last 12 commits", "Last 25 commits", "All 40 commits"])
+            menu.close()
+        }
+
         // Choosing a depth from the keyboard hands the keys back to the list.
         function test_depthMenuGivesTheListFocusBack() {
             const t = openList(fixtures.makeRepo(15))
@@ -122,9 +153,9 @@ Item {
             tryVerify(() => menu.opened)
             waitForRendering(menu.contentItem)
             const highlighted = () => menu.currentIndex >= 0 ? menu.itemAt(menu.currentIndex).text : ""
-            for (let i = 0; i < 4 && highlighted() !== "Last 25 commits"; ++i)
+            for (let i = 0; i < 4 && highlighted() !== "All 14 commits"; ++i)
                 keyClick(Qt.Key_Down)
-            compare(highlighted(), "Last 25 commits")
+            compare(highlighted(), "All 14 commits")
             keyClick(Qt.Key_Return)
             tryVerify(() => !menu.visible)
             tryCompare(t.list, "count", 14)

@@ -18,45 +18,46 @@ private slots:
         QTest::addColumn<qint64>("count");
         QTest::addColumn<qint64>("total");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<QList<bool>>("lastEnabled"); // 12, 25, 50, 100
-        QTest::addColumn<int>("checkedDepth");        // 0: none
+        QTest::addColumn<QList<int>>("offered");
+        QTest::addColumn<int>("checkedDepth"); // 0: none
         QTest::addColumn<QString>("allText");
         QTest::addColumn<bool>("allChecked");
 
-        const QList<bool> all{true, true, true, true};
-        const QList<bool> none{false, false, false, false};
         QTest::newRow("one commit on the branch")
-            << qint64(1) << qint64(1) << "1 commit" << none << 0 << "All 1 commits" << true;
-        QTest::newRow("10 of 10") << qint64(10) << qint64(10) << "10 commits" << none << 0
+            << qint64(1) << qint64(1) << "1 commit" << QList<int>{} << 0 << "All 1 commits" << true;
+        QTest::newRow("10 of 10") << qint64(10) << qint64(10) << "10 commits" << QList<int>{} << 0
                                   << "All 10 commits" << true;
-        QTest::newRow("25 of 99") << qint64(25) << qint64(99) << "25 of 99 commits" << all << 25
-                                  << "All 99 commits" << false;
-        QTest::newRow("all 100 loaded") << qint64(100) << qint64(100) << "100 commits" << all << 100
-                                        << "All 100 commits" << true;
+        // 100 would load the whole branch: All says so.
+        QTest::newRow("25 of 99") << qint64(25) << qint64(99) << "25 of 99 commits"
+                                  << QList<int>{12, 25, 50} << 25 << "All 99 commits" << false;
+        QTest::newRow("all 100 loaded")
+            << qint64(100) << qint64(100) << "100 commits" << QList<int>{12, 25, 50, 100} << 100
+            << "All 100 commits" << true;
         // Smaller depths still trim the list; bigger ones would load nothing new.
-        QTest::newRow("all 30 loaded")
-            << qint64(30) << qint64(30) << "30 commits" << QList<bool>{true, true, false, false}
-            << 0 << "All 30 commits" << true;
-        QTest::newRow("failed load")
-            << qint64(0) << qint64(0) << "0 commits" << none << 0 << "All commits" << false;
+        QTest::newRow("all 30 loaded") << qint64(30) << qint64(30) << "30 commits"
+                                       << QList<int>{12, 25} << 0 << "All 30 commits" << true;
+        QTest::newRow("size not known yet")
+            << qint64(12) << qint64(0) << "12 commits" << QList<int>{12, 25, 50, 100} << 12
+            << "All commits" << false;
+        QTest::newRow("failed load") << qint64(0) << qint64(0) << "0 commits"
+                                     << QList<int>{12, 25, 50, 100} << 0 << "All commits" << false;
     }
     void depthMenu() {
         QFETCH(qint64, count);
         QFETCH(qint64, total);
         QFETCH(QString, label);
-        QFETCH(QList<bool>, lastEnabled);
+        QFETCH(QList<int>, offered);
         QFETCH(int, checkedDepth);
         QFETCH(QString, allText);
         QFETCH(bool, allChecked);
 
         QCOMPARE(logic.countLabel(count, total, {}), label);
-        const QList<int> depths = logic.depths();
-        QCOMPARE(depths, (QList<int>{12, 25, 50, 100}));
-        for (qsizetype i = 0; i < depths.size(); ++i) {
-            const MenuChoice choice = logic.depthChoice(depths[i], count, total);
-            QCOMPARE(choice.text, QStringLiteral("Last %1 commits").arg(depths[i]));
-            QCOMPARE(choice.enabled, lastEnabled[i]);
-            QCOMPARE(choice.checked, depths[i] == checkedDepth);
+        QCOMPARE(logic.offeredDepths(count, total), offered);
+        for (int depth : offered) {
+            const MenuChoice choice = logic.depthChoice(depth, count);
+            QCOMPARE(choice.text, QStringLiteral("Last %1 commits").arg(depth));
+            QVERIFY(choice.enabled);
+            QCOMPARE(choice.checked, depth == checkedDepth);
         }
         const MenuChoice allItem = logic.allChoice(count, total);
         QCOMPARE(allItem.text, allText);
@@ -326,13 +327,22 @@ private slots:
                  matches);
     }
 
+    // The Keys overlay lists the keys that switch tabs with the list's own.
+    void keysOverlayNamesTheTabKeys() {
+        QStringList keys;
+        for (const QVariant& line : logic.keyHelp())
+            keys.append(line.toMap().value(QStringLiteral("keys")).toString());
+        for (const char* key : {"Ctrl+Tab", "Ctrl+Shift+Tab", "Ctrl+PgDn", "Ctrl+PgUp"})
+            QVERIFY2(keys.join(QLatin1Char('\n')).contains(QLatin1String(key)), key);
+    }
+
     // The views read the menu entries as values; a registration slip would leave them empty.
     void menuChoicesReachQml() {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData("import QtQml\nimport Tavrick.Ui\nQtObject {\n"
-                          "  property var choice: CommitListLogic.depthChoice(25, 25, 99)\n"
+                          "  property var choice: CommitListLogic.depthChoice(25, 25)\n"
                           "  property string text: choice.text\n"
                           "  property bool checked: choice.checked\n"
                           "  property int tone: CommitListLogic.subjectTone('drop', '', false)\n"

@@ -197,6 +197,72 @@ Item {
             tryVerify(() => !apply.enabled && !reset.enabled)
         }
 
+        // The icons are black drawings the theme colours: switched to Dark while the window is
+        // up, no button's icon is left black, on the window or on a sheet.
+        function test_buttonIconsTurnLightInDark() {
+            const t = workspaceWith(1)
+            const window = mainWindow(t.workspace)
+            const icons = []
+            const collect = item => {
+                if (!item || !item.visible)
+                    return
+                if (item.icon !== undefined && item.icon !== null && String(item.icon.source) !== "")
+                    icons.push(item)
+                for (const child of Array.from(item.children || []))
+                    collect(child)
+            }
+            const appearance = Preferences.appearance
+            Preferences.appearance = Preferences.DarkAppearance
+            keyClick(Qt.Key_J, Qt.ControlModifier | Qt.ShiftModifier) // the journal's sheet
+            tryVerify(() => window.sheetOpen)
+            collect(window.contentItem)
+            collect(window.header)
+            collect(window.overlay)
+            const black = icons.filter(button => !(button.icon.color.a > 0
+                                                   && button.icon.color.hslLightness > 0.4))
+                               .map(button => (button.objectName || button.text) + " " + button.icon.color)
+            Preferences.appearance = appearance
+            verify(icons.length >= 3, icons.length)
+            compare(black, [])
+        }
+
+        // Every menu of the menu bar, Open Recent with its long paths too, is as wide as its
+        // widest entry: no entry is cut short.
+        function test_menuEntriesAreWhole() {
+            const t = workspaceWith(2)
+            const window = mainWindow(t.workspace)
+            const whole = menu => {
+                waitForRendering(menu.contentItem)
+                for (let i = 0; i < menu.count; ++i) {
+                    const item = menu.itemAt(i)
+                    if (item.visible && item.text !== undefined)
+                        verify(item.width >= item.implicitWidth - 0.5,
+                               item.text + ": " + item.width + " < " + item.implicitWidth)
+                }
+            }
+            for (let i = 0; i < window.menuBar.count; ++i) {
+                const menu = window.menuBar.menuAt(i)
+                menu.open()
+                tryVerify(() => menu.opened)
+                whole(menu)
+                menu.close()
+                tryVerify(() => !menu.visible)
+            }
+            const fileMenu = window.menuBar.menuAt(0)
+            fileMenu.open()
+            tryVerify(() => fileMenu.opened)
+            waitForRendering(fileMenu.contentItem)
+            keyClick(Qt.Key_Down) // Open Repo…, then Open Recent
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Right)
+            const recent = fileMenu.menuAt(1)
+            tryVerify(() => recent.opened)
+            verify(recent.count > 2)
+            whole(recent)
+            keyClick(Qt.Key_Escape)
+            keyClick(Qt.Key_Escape)
+        }
+
         // The menus name the keys that do what their entries do.
         function test_menusShowTheirShortcuts() {
             const menu = createTemporaryObject(menuComponent, root)
