@@ -191,6 +191,36 @@ Item {
             verify(!sheet.showFullLog)
         }
 
+        // An apply refused before it began has no backup to show: the sheet opens on its reason
+        // and is as tall as what it says.
+        function test_refusedResultHasNoEmptyBand() {
+            const path = fixtures.makeRepo(4)
+            const session = sessionFor(path)
+            session.setVerb(idOf(session, "Commit 3"), "drop")
+            fixtures.writeFile(path, "later.txt", "later\n")
+            fixtures.git(path, ["add", "later.txt"])
+            fixtures.git(path, ["commit", "-q", "-m", "Made meanwhile"])
+            session.apply()
+            tryVerify(() => !session.isApplying && session.hasLastOutcome, 30000)
+            compare(session.lastOutcomeKind, "refused")
+            const sheet = createTemporaryObject(resultComponent, root, { session: session })
+            sheet.open()
+            tryVerify(() => sheet.opened)
+            const content = sheet.contentItem
+            compare(findNamed(content, "resultTitle").text, "Rebase didn't start")
+            verify(!findNamed(content, "resultRef").visible)
+            verify(sheet.showFullLog)
+            verify(findNamed(content, "logText").visible)
+            compare(sheet.height, sheet.implicitHeight)
+            // Folded, the buttons follow the reason's toggle with no band between.
+            const toggle = findNamed(content, "detailsToggle")
+            sheet.showFullLog = false
+            tryCompare(sheet, "height", sheet.implicitHeight)
+            const done = findNamed(content, "doneButton")
+            const gap = done.mapToItem(content, 0, 0).y - toggle.mapToItem(content, 0, toggle.height).y
+            verify(gap <= 40, gap)
+        }
+
         function test_conflictResolvedFromTheSheet() {
             const path = fixtures.makeConflictRepo(2)
             const session = sessionFor(path)

@@ -28,10 +28,12 @@ SheetPopup {
 
     objectName: "resultSheet"
     width: 520
-    height: Math.min(600, Math.max(320, implicitHeight))
+    // As tall as what it says: a sheet with no backup and a folded log has no room to leave.
+    height: Math.min(600, implicitHeight)
     padding: 24
 
-    onAboutToShow: showFullLog = false
+    // A refused apply's reason is all there is to read: it starts unfolded.
+    onAboutToShow: showFullLog = kind === "refused"
 
     ColumnLayout {
         anchors.fill: parent
@@ -189,9 +191,9 @@ SheetPopup {
                     leftPadding: 6
                     rightPadding: 6
                     icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/doc.on.doc.svg"
+                    icon.color: palette.buttonText
                     icon.width: 11
                     icon.height: 11
-                    icon.color: palette.buttonText
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     ToolTip.text: qsTr("Copy full log to clipboard")
@@ -240,9 +242,9 @@ SheetPopup {
                 visible: root.log !== "" && !root.showFullLog
                 text: qsTr("Copy log")
                 icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/doc.on.doc.svg"
+                icon.color: palette.buttonText
                 icon.width: 13
                 icon.height: 13
-                icon.color: palette.buttonText
                 onClicked: Clipboard.setText(root.log)
             }
             Item {
@@ -255,9 +257,9 @@ SheetPopup {
                          && root.session.journal.undoableBackupRef === root.backupRef
                 text: qsTr("Undo")
                 icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/arrow.uturn.backward.svg"
+                icon.color: palette.buttonText
                 icon.width: 13
                 icon.height: 13
-                icon.color: palette.buttonText
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 ToolTip.text: qsTr("Put the branch back where it was before this rewrite")
