@@ -52,6 +52,9 @@ QVariant RewriteJournalModel::data(const QModelIndex& index, int role) const {
         return movedBranches(entry).join(QStringLiteral(", "));
     case ProblemRole:
         return entry.problem;
+    case UnfinishedRole:
+        // Only a finished rewrite records where the branch ended up.
+        return entry.problem.isEmpty() && entry.afterCommit.isEmpty();
     default:
         return {};
     }
@@ -62,7 +65,7 @@ QHash<int, QByteArray> RewriteJournalModel::roleNames() const {
             {WhenRole, "whenText"},       {BranchRole, "branchName"},
             {SummaryRole, "summary"},     {AfterCommitRole, "afterCommit"},
             {UndoableRole, "isUndoable"}, {MovedBranchesRole, "movedBranches"},
-            {ProblemRole, "problem"}};
+            {ProblemRole, "problem"},     {UnfinishedRole, "isUnfinished"}};
 }
 
 void RewriteJournalModel::setRepository(const QString& path, const QString& branch) {

@@ -33,7 +33,10 @@ public:
         AfterCommitRole,
         UndoableRole,
         MovedBranchesRole,
-        ProblemRole
+        ProblemRole,
+        // An Apply that never finished (rolled back, cancelled, stopped): its backup stays,
+        // but it rewrote nothing.
+        UnfinishedRole
     };
 
     explicit RewriteJournalModel(QObject* parent = nullptr);

@@ -109,10 +109,6 @@ SheetPopup {
                         spacing: 2
                         Layout.fillWidth: true
                         Label {
-                            Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            color: Theme.secondary
-                            text: qsTr("Not a rewrite: this Apply did not finish. The backup holds the branch as it was before it.")
                             id: entryText
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
@@ -125,6 +121,11 @@ SheetPopup {
                         Label {
                             id: unfinishedText
                             objectName: "entryUnfinished"
+                            Layout.fillWidth: true
+                            visible: entry.isUnfinished
+                            wrapMode: Text.Wrap
+                            color: Theme.secondary
+                            text: qsTr("Not a rewrite: this Apply did not finish. The backup holds the branch as it was before it.")
                         }
                         Label {
                             objectName: "entryProblem"
@@ -162,8 +163,8 @@ SheetPopup {
                     ToolButton {
                         objectName: "deleteButton"
                         icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/xmark.svg"
-                        icon.width: 11
                         icon.color: palette.buttonText
+                        icon.width: 11
                         icon.height: 11
                         enabled: root.journal !== null && !root.journal.isBusy
                         Accessible.name: qsTr("Delete backup")

@@ -135,6 +135,26 @@ Item {
             compare(whole.summary, "reordered 1")
         }
 
+        // An Apply rolled back leaves its backup and no record of where the branch ended: the
+        // journal does not call it a rewrite; the finished rewrite beside it reads as one.
+        function test_rolledBackApplyIsNoRewrite() {
+            const run = rewritten()
+            fixtures.git(run.path, ["update-ref", "refs/tavrick-backup/20200101-000000", "HEAD~1"])
+            const sheet = createTemporaryObject(journalComponent, root, { session: run.session })
+            sheet.open()
+            tryVerify(() => sheet.opened)
+            const list = findNamed(sheet.contentItem, "journalList")
+            tryVerify(() => list.count === 2 && !run.session.journal.isBusy, 30000)
+            tryVerify(() => list.itemAtIndex(1) !== null)
+            const failed = list.itemAtIndex(1)
+            verify(failed.isUnfinished)
+            verify(findNamed(failed, "entryUnfinished").visible)
+            verify(failed.Accessible.description.startsWith("Not a rewrite"))
+            const finished = list.itemAtIndex(0)
+            verify(!finished.isUnfinished)
+            verify(!findNamed(finished, "entryUnfinished").visible)
+        }
+
         // The status bar's Cancel stops a rebase that would run for ten minutes (a smudge
         // filter sleeps at a checkout while .git/slow holds something) and puts the branch back.
         function test_cancelFromTheStatusBar() {
