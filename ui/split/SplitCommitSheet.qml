@@ -7,7 +7,7 @@ import Tavrick.Ui
 // Cuts one plan row into several commits: each hunk goes to a bucket, each bucket becomes a
 // commit with its own message. Shown while the session names a row to split.
 // Keys: Up/Down step through the files and hunks, a digit puts the focused one in a bucket (0
-// takes it out), Left/Right fold and unfold a file; Tab moves on to the messages, Escape
+// takes it out, the number after the last bucket makes one), Left/Right fold and unfold a file; Tab moves on to the messages, Escape
 // cancels, Return saves once the split is valid. (Components are not bound: the rows' Loader
 // builds them for the delegate they sit in.)
 SheetPopup {
@@ -546,8 +546,8 @@ SheetPopup {
                         ListView {
                             id: bucketList
                             objectName: "bucketList"
-                            anchors.fill: parent
                             Accessible.name: qsTr("Buckets")
+                            anchors.fill: parent
                             anchors.margins: 1
                             clip: true
                             topMargin: 8
@@ -577,11 +577,11 @@ SheetPopup {
                                 required property bool canRemove
                                 readonly property color tint: Theme.bucketColor(colorIndex)
 
-                                width: ListView.view.width - 16
                                 function focusMessage() {
                                     messageField.forceActiveFocus()
                                 }
 
+                                width: ListView.view.width - 16
                                        - (bucketList.ScrollBar.vertical.policy === ScrollBar.AlwaysOn ? bucketList.ScrollBar.vertical.width : 0)
                                 implicitHeight: cardColumn.implicitHeight + 20
                                 radius: 8
@@ -641,10 +641,10 @@ SheetPopup {
                                         }
                                     }
                                     TextField {
-                                        objectName: "messageField"
                                         id: messageField
-                                        Layout.fillWidth: true
+                                        objectName: "messageField"
                                         Accessible.name: qsTr("Message of commit %1").arg(card.number)
+                                        Layout.fillWidth: true
                                         placeholderText: qsTr("Commit message")
                                         text: card.subject
                                         font.pixelSize: Theme.calloutSize

@@ -843,7 +843,11 @@ bool SplitSheetModel::handleKey(int key, const QString& text, int modifiers) {
     }
     if (text.size() != 1 || !text[0].isDigit())
         return false;
-    // 1 is the first bucket; a number past the last one does nothing.
-    assignFocused(text[0].digitValue() - 1);
+    // 1 is the first bucket, and the number after the last one makes that bucket; a bucket
+    // further out would leave one between empty, so that number does nothing.
+    const int bucket = text[0].digitValue() - 1;
+    if (bucket == bucketCount())
+        addBucket();
+    assignFocused(bucket);
     return true;
 }

@@ -149,6 +149,29 @@ Item {
             compare(saved.verb, "edit")
         }
 
+        // The digit after the last bucket makes that bucket; one further out is left alone.
+        // "Add" puts the keys in the new bucket's message.
+        function test_digitsMakeTheNextBucketAndAddFocusesItsMessage() {
+            const s = openSheet()
+            const list = named(s.sheet.contentItem, "hunkList")
+            tryVerify(() => list.activeFocus)
+            const menu = named(hunkRow(s, 0), "bucketMenu")
+            compare(s.sheet.sheet.bucketCount, 2)
+            keyClick("3")
+            compare(s.sheet.sheet.bucketCount, 3)
+            compare(menu.currentText, "Bucket 3")
+            keyClick("9")
+            compare(s.sheet.sheet.bucketCount, 3)
+            compare(menu.currentText, "Bucket 3")
+
+            mouseClick(named(s.sheet.contentItem, "addBucketButton"))
+            compare(s.sheet.sheet.bucketCount, 4)
+            const field = named(item(s.sheet, "bucketList", 3), "messageField")
+            tryVerify(() => field.activeFocus)
+            typeText("Fourth")
+            compare(field.text, "Fourth")
+        }
+
         // The sheet takes the window's room as the window grows.
         function test_growsWithTheWindow() {
             const s = openSheet()

@@ -208,8 +208,8 @@ private slots:
                              DiffLineModel::Plain}));
         const int rows = h.sheet.hunkModel()->rowCount();
 
-        // The first hunk has the keys; digits assign, 0 unassigns, numbers past the buckets
-        // and chords do nothing.
+        // The first hunk has the keys; digits assign, 0 unassigns, numbers past the next
+        // bucket and chords do nothing.
         const auto press = [&h](int key, const QString& text = {}, int modifiers = 0) {
             return h.sheet.handleKey(key, text, modifiers);
         };
