@@ -44,6 +44,8 @@ RebaseSession::RebaseSession(QObject* parent)
         setRewordSheetCommitID({});
         load(m_repoPath);
     });
+    connect(&Preferences::shared(), &Preferences::customGitPathChanged, this,
+            &RebaseSession::retryAfterGitPathChange);
     connect(&m_plan, &QAbstractItemModel::rowsMoved, this, &RebaseSession::recomputeChangedFlag);
     connect(&m_plan, &QAbstractItemModel::layoutChanged, this,
             &RebaseSession::recomputeChangedFlag);
@@ -165,13 +167,24 @@ void RebaseSession::load(const QString& repoPath, qint64 depth) {
                     result.externalOperation =
                         result.loaded->operationInProgress.value_or(QString());
             } catch (const TavrickError& error) {
-                result.error = error.description();
+                result.error = Rewrite::failureText(error);
             }
             return result;
         },
         [this, lookForOthers](const SessionLoadResult& result) {
             takeLoadResult(result, lookForOthers);
         });
+}
+
+void RebaseSession::retryAfterGitPathChange() {
+    if (m_repoPath.isEmpty() || m_isApplying || m_stop.isStopped())
+        return;
+    if (m_loadFailed) {
+        load(m_repoPath);
+        return;
+    }
+    if (!m_preview.available())
+        m_preview.planChanged();
 }
 
 void RebaseSession::takeLoadResult(const SessionLoadResult& result, bool lookedForStops) {
@@ -195,6 +208,7 @@ void RebaseSession::takeLoadResult(const SessionLoadResult& result, bool lookedF
 }
 
 void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& externalOperation) {
+    m_loadFailed = false;
     m_movingBranches = loaded.movingBranches;
     m_plan.setItems(loaded.plan);
     setOrigin(loaded.origin());
@@ -212,6 +226,7 @@ void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& external
 }
 
 void RebaseSession::takeLoadFailure(const QString& description) {
+    m_loadFailed = true;
     m_movingBranches.clear();
     setActionMessage(description);
     m_plan.setItems({});

@@ -201,6 +201,8 @@ signals:
 
 private:
     void recomputeChangedFlag();
+    // A git path changed in Preferences: what failed under the old one is asked again.
+    void retryAfterGitPathChange();
     void refreshStatus();
     void takeLoadResult(const SessionLoadResult& result, bool lookedForStops);
     void takeLoaded(const LoadedPlan& loaded, const QString& externalOperation);
@@ -249,6 +251,7 @@ private:
     QString m_selectedID;
     QString m_diffText;
     bool m_isApplying = false;
+    bool m_loadFailed = false;
     bool m_isLoading = false;
     bool m_isLoadingDiff = false;
     bool m_isCancelling = false;

@@ -1,5 +1,6 @@
 #include "GitPath.h"
 #include "GitRepoFixture.h"
+#include "Preferences.h"
 #include "RebaseSession.h"
 #include "SessionWaits.h"
 #include "TestEnvironment.h"
@@ -524,6 +525,25 @@ private slots:
         QSettings().remove(QLatin1String(GitPath::customGitPathKey));
         QVERIFY(finished);
         QVERIFY2(session.status().startsWith(QLatin1String("Apply failed: /bin/false is not git")),
+                 qPrintable(session.status()));
+    }
+
+    // A load under a git that is not git says where to fix it; fixed in Preferences, the tab
+    // reads the history again and the old words go.
+    void loadRetriesOnceTheGitPathIsFixed() {
+        GitRepoFixture repo;
+        repo.commitSeries(3);
+        Preferences::shared().setCustomGitPath(QStringLiteral("/bin/false"));
+        RebaseSession session;
+        const bool failed = loaded(session, repo.path());
+        const QString failure = session.status();
+        Preferences::shared().setCustomGitPath(QString());
+        QVERIFY(failed);
+        QVERIFY2(failure.startsWith(QLatin1String("/bin/false is not git")), qPrintable(failure));
+        QVERIFY(failure.contains(QLatin1String("Set the git path in Preferences.")));
+        QVERIFY(QTest::qWaitFor([&] { return session.plan().size() == 2; }, 30000));
+        QVERIFY(settled(session));
+        QVERIFY2(session.status().startsWith(QLatin1String("Loaded 2 commits")),
                  qPrintable(session.status()));
     }
 
