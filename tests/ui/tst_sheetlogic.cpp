@@ -606,6 +606,9 @@ private slots:
         QCOMPARE(recorder->openedUrls, QList<QUrl>{QUrl::fromLocalFile(expected)});
         QCOMPARE(recorder->revealedPaths, QStringList{expected});
         QCOMPARE(logic.openError(), QString());
+        // Reveal says what it did: the file is gone, so its folder is what the user sees.
+        QCOMPARE(logic.notice(), QStringLiteral("dir/shared file.txt is not in the working tree; "
+                                                "the file manager shows its folder."));
 
         // Nothing to open it with: the sheet says so.
         recorder->opens = false;
