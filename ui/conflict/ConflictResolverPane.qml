@@ -116,9 +116,17 @@ ColumnLayout {
             running: visible
         }
         Label {
+            objectName: "resolverHint"
             anchors.centerIn: parent
-            visible: root.path === "" && !resolverLogic.loading
-            text: qsTr("Select a file to resolve it here")
+            width: Math.min(implicitWidth, parent.width - 40)
+            visible: !resolverLogic.loading && resolverLogic.kind !== ConflictResolver.Text
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: root.path === "" ? qsTr("Select a file to resolve it here")
+                : resolverLogic.kind === ConflictResolver.WholeFile
+                  ? qsTr("This file is kept whole: use this commit's file or the branch's.")
+                : resolverLogic.kind === ConflictResolver.NoFile ? ""
+                : qsTr("Keep the file as the side that still has it, or delete it.")
             color: Theme.secondary
             font.pixelSize: Theme.calloutSize
         }

@@ -105,12 +105,16 @@ Item {
         id: header
         Rectangle {
             objectName: "regionHeader"
-            implicitHeight: headerRow.implicitHeight + 8
+            // One height with or without the buttons, so moving between regions moves nothing.
+            implicitHeight: Math.max(headerRow.implicitHeight, 26) + 8
             color: Theme.controlBackground
             border.color: row.current ? Theme.accent : Theme.separator
             border.width: row.current ? 2 : 1
             radius: 4
 
+            TapHandler {
+                onTapped: row.resolver.setCurrentRegion(row.region)
+            }
             RowLayout {
                 id: headerRow
                 anchors.fill: parent
@@ -123,47 +127,63 @@ Item {
                     font.weight: Font.DemiBold
                 }
                 Label {
+                    objectName: "regionState"
                     Layout.fillWidth: true
-                    text: row.choice === ConflictResolver.Open ? qsTr("open") : qsTr("decided")
+                    text: [qsTr("open"), qsTr("this commit's side"), qsTr("the branch's side"),
+                           qsTr("both, this commit's first"), qsTr("both, the branch's first"),
+                           qsTr("edited")][row.choice]
                     font.pixelSize: Theme.captionSize
                     color: row.choice === ConflictResolver.Open ? SheetStyle.warning
                                                                 : SheetStyle.success
                     elide: Text.ElideRight
                 }
-                ChoiceButton {
-                    objectName: "takeCommit"
-                    value: ConflictResolver.Commit
-                    text: qsTr("This commit")
-                    help: qsTr("Take this commit's side (C)")
+                // Only the current region carries its buttons: scrolling past two hundred
+                // headers then creates no controls. A click on a header makes it current.
+                Loader {
+                    active: row.current
+                    sourceComponent: choiceButtons
                 }
-                ChoiceButton {
-                    objectName: "takeBranch"
-                    value: ConflictResolver.Branch
-                    text: qsTr("Branch")
-                    help: qsTr("Take the rewritten branch's side (B)")
-                }
-                ChoiceButton {
-                    value: ConflictResolver.CommitThenBranch
-                    text: qsTr("Both, commit first")
-                    help: qsTr("This commit's lines, then the branch's (Shift+C)")
-                }
-                ChoiceButton {
-                    value: ConflictResolver.BranchThenCommit
-                    text: qsTr("Both, branch first")
-                    help: qsTr("The branch's lines, then this commit's (Shift+B)")
-                }
-                ChoiceButton {
-                    value: ConflictResolver.Edited
-                    text: qsTr("Edit")
-                    help: qsTr("Write the result yourself (E)")
-                }
-                ChoiceButton {
-                    visible: row.choice !== ConflictResolver.Open
-                    value: ConflictResolver.Open
-                    checked: false
-                    text: qsTr("Undo")
-                    help: qsTr("Show both sides again (U)")
-                }
+            }
+        }
+    }
+
+    Component {
+        id: choiceButtons
+        RowLayout {
+            spacing: 4
+            ChoiceButton {
+                objectName: "takeCommit"
+                value: ConflictResolver.Commit
+                text: qsTr("This commit")
+                help: qsTr("Take this commit's side (C)")
+            }
+            ChoiceButton {
+                objectName: "takeBranch"
+                value: ConflictResolver.Branch
+                text: qsTr("Branch")
+                help: qsTr("Take the rewritten branch's side (B)")
+            }
+            ChoiceButton {
+                value: ConflictResolver.CommitThenBranch
+                text: qsTr("Both, commit first")
+                help: qsTr("This commit's lines, then the branch's (Shift+C)")
+            }
+            ChoiceButton {
+                value: ConflictResolver.BranchThenCommit
+                text: qsTr("Both, branch first")
+                help: qsTr("The branch's lines, then this commit's (Shift+B)")
+            }
+            ChoiceButton {
+                value: ConflictResolver.Edited
+                text: qsTr("Edit")
+                help: qsTr("Write the result yourself (E)")
+            }
+            ChoiceButton {
+                visible: row.choice !== ConflictResolver.Open
+                value: ConflictResolver.Open
+                checked: false
+                text: qsTr("Undo")
+                help: qsTr("Show both sides again (U)")
             }
         }
     }
@@ -182,6 +202,11 @@ Item {
                 font.pixelSize: Theme.captionSize
                 wrapMode: TextEdit.NoWrap
                 selectByMouse: true
+                background: Rectangle {
+                    color: Theme.textBackground
+                    border.color: Theme.accent
+                    radius: 3
+                }
                 Accessible.role: Accessible.EditableText
                 Accessible.name: qsTr("Result of conflict %1").arg(row.region + 1)
                 Component.onCompleted: forceActiveFocus()
