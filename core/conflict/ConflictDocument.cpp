@@ -70,8 +70,12 @@ RegionEdit ConflictText::editOf(const QList<QByteArray>& lines, bool latin1) {
     RegionEdit edit;
     edit.lineEnd = dominantLineEnd(lines);
     QByteArray joined;
-    for (const QByteArray& line : lines)
+    for (const QByteArray& line : lines) {
+        // Both sides stacked, the first without a final newline: the lines stay apart.
+        if (!joined.isEmpty() && !joined.endsWith('\n'))
+            joined += edit.lineEnd;
         joined += line;
+    }
     edit.endsWithoutNewline = !joined.isEmpty() && !joined.endsWith('\n');
     joined.replace("\r\n", "\n");
     if (joined.endsWith('\n'))

@@ -283,6 +283,18 @@ private slots:
         QCOMPARE(file.document.chunks[2].merged, (QList<QByteArray>{"3\n", "4\n"}));
     }
 
+    // An edit that starts from both sides at the end of a file without a final newline keeps
+    // them on lines of their own, and writes back what it was given.
+    void editOfStackedSidesAtTheEnd() {
+        const RegionEdit start = ConflictText::editOf({"B", "C"}, false);
+        QCOMPARE(start.text, QStringLiteral("B\nC"));
+        QVERIFY(start.endsWithoutNewline);
+        QCOMPARE(ConflictText::editedBytes(start, start.text, false), QByteArray("B\nC"));
+        const RegionEdit crlf = ConflictText::editOf({"B\r\n", "C\r\n"}, false);
+        QCOMPARE(ConflictText::editedBytes(crlf, QStringLiteral("B\nX"), false),
+                 QByteArray("B\r\nX\r\n"));
+    }
+
     // Token lines stand for content only; anything else in git's answer is refused rather than
     // guessed at.
     void mergedOutputThatDoesNotParseIsRefused() {
