@@ -1,6 +1,7 @@
 #include "RebaseStop.h"
 
 #include "Counted.h"
+#include "GitText.h"
 #include "RebaseEngine.h"
 
 #include <QHash>
@@ -66,8 +67,9 @@ void RebaseStop::continueOrSkip(bool skip) {
         return;
     const QList<PlanItem> remaining = m_remainingTodo.items();
     const std::shared_ptr<ActiveRebase> active = m_active;
+    const QString stoppedHash = m_stoppedCommit ? m_stoppedCommit->fullHash : QString();
     m_host.runRewrite(
-        [remaining, active, skip](const RewriteStart& start) {
+        [remaining, active, skip, stoppedHash](const RewriteStart& start) {
             RewriteResult result;
             const RebaseEngine engine{GitRunner(start.reread.repoPath, start.cancel)};
             try {
@@ -85,6 +87,9 @@ void RebaseStop::continueOrSkip(bool skip) {
                     return result;
                 }
                 engine.writeRemainingTodo(remaining);
+                // The check of the finished history must not expect the skipped commit.
+                if (skip && !stoppedHash.isEmpty())
+                    active->skipped.append(stoppedHash);
                 const QString label =
                     skip ? QStringLiteral("rebase --skip") : QStringLiteral("rebase --continue");
                 const GitRunner::Result step = engine.runner().runImpl(
@@ -195,19 +200,56 @@ void RebaseStop::readConflicts(const std::function<QStringList(const RebaseEngin
         });
 }
 
+void RebaseStop::resolveWithContent(const QString& path, const QByteArray& content) {
+    if (!canAct())
+        return;
+    readConflicts([path, content](const RebaseEngine& engine) {
+        return QStringList{
+            ConflictWriter::resolveWithContent(engine, path, content).value_or(QString())};
+    });
+}
+
+void RebaseStop::resolveWithSide(const QString& path, ConflictWriter::Side side) {
+    if (!canAct())
+        return;
+    readConflicts([path, side](const RebaseEngine& engine) {
+        return QStringList{ConflictWriter::resolveWithSide(engine, path, side).value_or(QString())};
+    });
+}
+
 void RebaseStop::loadStoppedDiff() {
     if (m_host.repoPath().isEmpty() || !m_stoppedCommit)
         return;
-    QString text;
-    try {
-        text = RebaseEngine(GitRunner(m_host.repoPath())).diff(m_stoppedCommit->fullHash);
-    } catch (const TavrickError& error) {
-        text = QStringLiteral("Could not load diff:\n") + error.description();
-    }
-    if (text != m_stoppedDiff) {
-        m_stoppedDiff = text;
-        emit stoppedDiffChanged();
-    }
+    m_diffWanted = true;
+    const QString repoPath = m_host.repoPath();
+    const QString hash = m_stoppedCommit->fullHash;
+    setIsLoadingDiff(true);
+    m_diffRequest.submit(
+        [repoPath, hash] {
+            try {
+                return RebaseEngine(GitRunner(repoPath)).diff(hash);
+            } catch (const TavrickError& error) {
+                return QStringLiteral("Could not load diff:\n") + error.description();
+            }
+        },
+        [this](const QString& text) {
+            setIsLoadingDiff(false);
+            setStoppedDiff(text);
+        });
+}
+
+void RebaseStop::setStoppedDiff(const QString& diff) {
+    if (diff == m_stoppedDiff)
+        return;
+    m_stoppedDiff = diff;
+    emit stoppedDiffChanged();
+}
+
+void RebaseStop::setIsLoadingDiff(bool loading) {
+    if (loading == m_isLoadingDiff)
+        return;
+    m_isLoadingDiff = loading;
+    emit isLoadingDiffChanged();
 }
 
 QVariantList RebaseStop::conflicts() const {
@@ -219,6 +261,7 @@ QVariantList RebaseStop::conflicts() const {
         else if (file.kind == ConflictedFile::Kind::DeletedInNewBase)
             note = QStringLiteral("deleted earlier in the new history");
         list.append(QVariantMap{{QStringLiteral("path"), file.path},
+                                {QStringLiteral("displayPath"), GitText::forDisplay(file.path)},
                                 {QStringLiteral("deletion"), file.isDeletion()},
                                 {QStringLiteral("note"), note}});
     }
@@ -260,10 +303,12 @@ void RebaseStop::takeDetails(const StopDetails& stop, bool resumed) {
         m_stoppedCommit = stop.stoppedCommit;
         emit stoppedCommitChanged();
     }
-    if (!m_stoppedDiff.isEmpty()) {
-        m_stoppedDiff.clear();
-        emit stoppedDiffChanged();
-    }
+    // A diff shown was of the commit before: the box shows the new one, never a blank.
+    m_diffRequest.drop();
+    setIsLoadingDiff(false);
+    setStoppedDiff({});
+    if (m_diffWanted)
+        loadStoppedDiff();
     setResolveError({});
     setConflicts(stop.conflicts);
     refreshMessage();
@@ -274,6 +319,10 @@ void RebaseStop::clear() {
     setConflicts({});
     setResolveError({});
     m_resumed = false;
+    m_diffWanted = false;
+    m_diffRequest.drop();
+    setIsLoadingDiff(false);
+    setStoppedDiff({});
     if (m_stoppedCommit) {
         m_stoppedCommit.reset();
         emit stoppedCommitChanged();

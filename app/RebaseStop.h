@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConflictWriter.h"
 #include "LatestRequest.h"
 #include "PlanListModel.h"
 #include "RewriteWork.h"
@@ -30,7 +31,7 @@ class RebaseStop : public QObject {
 
     Q_PROPERTY(bool isStopped READ isStopped NOTIFY isStoppedChanged)
     Q_PROPERTY(QStringList conflictedFiles READ conflictedFiles NOTIFY conflictedFilesChanged)
-    // The conflicted files for the sheet: {path, deletion, note} per file.
+    // The conflicted files for the sheet: {path, displayPath, deletion, note} per file.
     Q_PROPERTY(QVariantList conflicts READ conflicts NOTIFY conflictedFilesChanged)
     Q_PROPERTY(
         bool isRefreshingConflicts READ isRefreshingConflicts NOTIFY isRefreshingConflictsChanged)
@@ -38,6 +39,7 @@ class RebaseStop : public QObject {
     // "abc1234 Subject" of the commit git stopped on; empty when git did not say.
     Q_PROPERTY(QString stoppedCommit READ stoppedCommitText NOTIFY stoppedCommitChanged)
     Q_PROPERTY(QString stoppedDiff READ stoppedDiff NOTIFY stoppedDiffChanged)
+    Q_PROPERTY(bool isLoadingDiff READ isLoadingDiff NOTIFY isLoadingDiffChanged)
     // Why the last "mark resolved" was refused; empty after one that worked.
     Q_PROPERTY(QString resolveError READ resolveError NOTIFY resolveErrorChanged)
 
@@ -71,6 +73,8 @@ public:
     const QList<PlanItem>& remainingTodo() const { return m_remainingTodo.items(); }
     QString stoppedCommitText() const;
     const QString& stoppedDiff() const { return m_stoppedDiff; }
+    bool isLoadingDiff() const { return m_isLoadingDiff; }
+    const std::optional<Commit>& stoppedCommit() const { return m_stoppedCommit; }
     const QString& resolveError() const { return m_resolveError; }
 
     // Rewriting the branch through the session; its `operationFinished` follows each.
@@ -85,6 +89,11 @@ public:
     Q_INVOKABLE void markResolved(const QString& path, const QString& how);
     // Marks every content conflict without markers; deletion conflicts wait for a choice.
     Q_INVOKABLE void markAllResolved();
+    // The resolver's decision: the file's new content, or one side's version whole (a side
+    // without the file deletes it). On a worker, like a mark.
+    void resolveWithContent(const QString& path, const QByteArray& content);
+    void resolveWithSide(const QString& path, ConflictWriter::Side side);
+    // On a worker; once asked for, the diff follows the stop to its next commit.
     Q_INVOKABLE void loadStoppedDiff();
 
     // A rewrite stopped on a conflict: the sheet shows where.
@@ -107,6 +116,7 @@ signals:
     void isRefreshingConflictsChanged();
     void stoppedCommitChanged();
     void stoppedDiffChanged();
+    void isLoadingDiffChanged();
     void resolveErrorChanged();
     void conflictedFilesRefreshed();
 
@@ -120,6 +130,8 @@ private:
     void setConflicts(const QList<ConflictedFile>& conflicts);
     void setIsRefreshingConflicts(bool refreshing);
     void setResolveError(const QString& error);
+    void setStoppedDiff(const QString& diff);
+    void setIsLoadingDiff(bool loading);
 
     Host& m_host;
     std::shared_ptr<ActiveRebase> m_active;
@@ -129,8 +141,11 @@ private:
     PlanListModel m_remainingTodo;
     std::optional<Commit> m_stoppedCommit;
     QString m_stoppedDiff;
+    bool m_isLoadingDiff = false;
+    bool m_diffWanted = false;
     QString m_resolveError;
     // The stop came back from the repository rather than from this session's own run.
     bool m_resumed = false;
     LatestRequest<ConflictRefresh> m_conflictRequest{this};
+    LatestRequest<QString> m_diffRequest{this};
 };

@@ -39,6 +39,7 @@ const Measure measures[] = {
     {"preview of a 200-row plan", Bench::measurePreview, false},
     {"frame gaps of the main window while a preview runs", Bench::measurePreviewFrameGaps, true},
     {"sequence editor: open 20,000 rows, write 100,000", Bench::measureTodoEditor, true},
+    {"conflict resolver over 200 conflicts in 10,000 lines", Bench::measureResolver, true},
 };
 constexpr int measureCount = sizeof(measures) / sizeof(measures[0]);
 

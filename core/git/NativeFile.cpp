@@ -45,6 +45,33 @@ std::optional<QByteArray> NativeFile::read(const QString& path, QString& error) 
     ::close(fd);
     return content;
 }
+
+bool NativeFile::write(const QString& path, const QByteArray& content, QString& error) {
+    const int fd = ::open(GitText::encode(path).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const ssize_t count =
+            ::write(fd, content.constData() + done, static_cast<size_t>(content.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        done += count;
+    }
+    if (::close(fd) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
 #else
 // Elsewhere file names are Unicode: every name git lists is valid text.
 NativeFile::Type NativeFile::type(const QString& path) {
@@ -61,5 +88,15 @@ std::optional<QByteArray> NativeFile::read(const QString& path, QString& error) 
         return std::nullopt;
     }
     return file.readAll();
+}
+
+bool NativeFile::write(const QString& path, const QByteArray& content, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
 }
 #endif

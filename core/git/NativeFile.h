@@ -15,4 +15,7 @@ Type type(const QString& path);
 // The whole content of a file, never through a symbolic link and never waiting (a pipe with no
 // writer reads as empty); nothing, with `error` set, when it cannot be read.
 std::optional<QByteArray> read(const QString& path, QString& error);
+// Replaces the content of the file in place (its permissions stay), never through a symbolic
+// link; a missing file is made. False, with `error` set, when it cannot be written.
+bool write(const QString& path, const QByteArray& content, QString& error);
 } // namespace NativeFile

@@ -40,6 +40,7 @@ struct ActiveRebase {
     // The subjects of the commits each split made, by the split row's hash.
     QMap<QString, QStringList> splitSubjects;
     QStringList droppedAsEmpty; // "abc1234 Subject" of rows git found empty
+    QStringList skipped;        // full hashes of the commits the user skipped at a stop
     // With rebase.updateRefs: the other branches the run moves, full ref name → commit before.
     QMap<QString, QString> movingRefs;
 

@@ -1,9 +1,8 @@
 #include "RebaseEngine.h"
 
+#include "ConflictStages.h"
 #include "GitText.h"
 #include "NativeFile.h"
-
-#include <QMap>
 
 namespace {
 // One entry for --pathspec-from-file: the name taken as it is (no globbing) and from the top
@@ -59,41 +58,31 @@ QList<ConflictedFile> RebaseEngine::conflictedFiles() const {
     }
     if (result.exitCode != 0)
         return {};
-    // "<mode> <object> <stage>\t<path>" per index entry; one path has up to three stages.
-    QList<QString> order;
-    QMap<QString, int> stages;
-    for (const QString& entry : result.standardOutput.split(QChar(u'\0'), Qt::SkipEmptyParts)) {
-        const qsizetype tab = entry.indexOf(u'\t');
-        if (tab < 2)
-            continue;
-        const QString path = entry.mid(tab + 1);
-        const int stage = entry.at(tab - 1).digitValue();
-        if (!stages.contains(path))
-            order.append(path);
-        stages[path] |= 1 << stage;
+    const QList<ConflictStages> unmerged = ConflictStageReader::parse(result.standardOutput);
+    QList<ConflictedFile> files;
+    for (const ConflictStages& stages : unmerged) {
+        ConflictedFile file{stages.path, ConflictedFile::Kind::Content};
+        if (!stages.branch)
+            file.kind = ConflictedFile::Kind::DeletedInNewBase;
+        else if (!stages.commit)
+            file.kind = ConflictedFile::Kind::DeletedByCommit;
+        files.append(file);
     }
-    if (order.isEmpty()) {
+    if (files.isEmpty()) {
         // Names that are not UTF-8 decode to nothing; "nothing unmerged" must not follow from
         // that. git's quoted listing is plain ASCII: its entries at least keep Continue shut.
         const GitRunner::Result quoted =
             GitRunner(layout().topLevel)
                 .runImpl({QStringLiteral("ls-files"), QStringLiteral("-u")});
+        QStringList seen;
         for (const QString& entry :
              quoted.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QString name = entry.section(QLatin1Char('\t'), 1);
-            if (!name.isEmpty() && !order.contains(name))
-                order.append(name);
+            if (!name.isEmpty() && !seen.contains(name)) {
+                seen.append(name);
+                files.append(ConflictedFile{name, ConflictedFile::Kind::Content});
+            }
         }
-    }
-    QList<ConflictedFile> files;
-    for (const QString& path : order) {
-        const int present = stages.value(path);
-        ConflictedFile file{path, ConflictedFile::Kind::Content};
-        if (!(present & (1 << 2)))
-            file.kind = ConflictedFile::Kind::DeletedInNewBase;
-        else if (!(present & (1 << 3)))
-            file.kind = ConflictedFile::Kind::DeletedByCommit;
-        files.append(file);
     }
     return files;
 }

@@ -217,7 +217,7 @@ void RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase& activ
     bool dropsRows = false;
     for (const PlanItem& item : plan) {
         const QString label = item.commit.shortHash + QLatin1Char(' ') + item.commit.subject;
-        if (item.verb == Verb::Drop) {
+        if (item.verb == Verb::Drop || active.skipped.contains(item.commit.fullHash)) {
             dropsRows = true;
             continue;
         }

@@ -353,6 +353,8 @@ private slots:
             QVERIFY(session.lastOutcomeLog().endsWith(QLatin1String("\nAborted by user.\n")));
         } else {
             QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+            // A skipped commit is one the check of the new history does not expect.
+            QCOMPARE(session.lastOutcomeDifferences(), QStringList());
         }
     }
 

@@ -5,6 +5,7 @@
 #include "GitRepoFixture.h"
 #include "InlineMarkup.h"
 #include "RebaseSession.h"
+#include "ResolverRows.h"
 #include "ResultTexts.h"
 #include "RewordSheetModel.h"
 #include "SessionWaits.h"
@@ -580,6 +581,41 @@ private slots:
         QCOMPARE(CloseTexts::quitMessage(&workspace), QString());
     }
 
+    // A region's rows change in place when a choice shrinks or grows them; the other regions
+    // and the context keep their rows, and each header stays findable.
+    void resolverRowsFollowChoices() {
+        ConflictChunk first{true, {}, {"b\n"}, {"B1\n", "B2\n"}, {"C\n"}};
+        ConflictChunk second{true, {}, {}, {"X\n"}, {"Y\r\n"}};
+        const ConflictDocument document{{ConflictChunk{false, {"a\n"}, {}, {}, {}}, first,
+                                         ConflictChunk{false, {"m\n"}, {}, {}, {}}, second}};
+        const ResolverRows::Labels labels{QStringLiteral("This commit"),
+                                          QStringLiteral("The branch"), QStringLiteral("Before")};
+        ResolverLines lines;
+        QAbstractItemModelTester tester(&lines);
+        lines.reset(ResolverRows::document(document, labels, false));
+        // a, header, 3 labels with 1 + 2 + 1 lines, m, header, 3 labels with 1 + 1 + nothing
+        QCOMPARE(lines.rowCount(), 1 + 1 + 7 + 1 + 1 + 6);
+        QCOMPARE(lines.rowOfRegion(1), 10);
+        QCOMPARE(lines.rows()[10].text, QStringLiteral("Conflict 2 of 2"));
+        QCOMPARE(lines.rows()[16].kind, ResolverLines::Nothing);
+        QCOMPARE(lines.rows()[12].text, QStringLiteral("Y")); // no CR shown
+
+        ResolverRows::RegionState chosen;
+        chosen.choice.kind = RegionChoice::Kind::CommitThenBranch;
+        lines.replaceRegion(0, ResolverRows::region(first, 0, 2, chosen, labels, false));
+        QCOMPARE(lines.rowOfRegion(1), 6);
+        QCOMPARE(lines.rows()[1].choice, static_cast<int>(RegionChoice::Kind::CommitThenBranch));
+        QStringList result;
+        for (int row = 2; row < 5; ++row)
+            result.append(lines.rows()[row].text);
+        QCOMPARE(result, (QStringList{"C", "B1", "B2"}));
+        QCOMPARE(lines.rows()[5].text, QStringLiteral("m"));
+
+        lines.replaceRegion(0, ResolverRows::region(first, 0, 2, {}, labels, false));
+        QCOMPARE(lines.rowOfRegion(1), 10);
+        QCOMPARE(lines.rows(), ResolverRows::document(document, labels, false));
+    }
+
     void conflictFileActions() {
         const auto recorder = std::make_shared<RecordingDesktopServices>();
         DesktopServices::setCurrent(recorder);
@@ -606,6 +642,9 @@ private slots:
         QCOMPARE(recorder->openedUrls, QList<QUrl>{QUrl::fromLocalFile(expected)});
         QCOMPARE(recorder->revealedPaths, QStringList{expected});
         QCOMPARE(logic.openError(), QString());
+        // Reveal says what it did: the file is gone, so its folder is what the user sees.
+        QCOMPARE(logic.notice(), QStringLiteral("dir/shared file.txt is not in the working tree; "
+                                                "the file manager shows its folder."));
 
         // Nothing to open it with: the sheet says so.
         recorder->opens = false;

@@ -6,7 +6,8 @@ import Tavrick.App
 import Tavrick.Ui
 
 // Up while the session's rebase is stopped on a conflict; nothing but the end of that stop
-// closes it, so Escape does nothing. Return continues when continuing is possible.
+// closes it, so Escape does nothing. Return continues when continuing is possible. The
+// selected file is resolved in the pane beside the list.
 SheetPopup {
     id: root
 
@@ -16,14 +17,27 @@ SheetPopup {
     visible: session !== null && session.stop.isStopped
     // The commit git stopped on, shown on demand.
     property bool showDiff: false
-    width: 720
-    height: 520
-    padding: 20
+    // The file the resolver shows; the first one until the user picks another.
+    property string selectedPath: ""
+    readonly property var files: session ? session.stop.conflicts : []
+    width: parent ? Math.min(1240, parent.width - 32) : 1100
+    height: parent ? Math.min(860, parent.height - 32) : 760
+    padding: 18
 
     ConflictSheetLogic {
         id: logic
         session: root.session
     }
+
+    // A resolved file leaves the list: the resolver moves on to the next one.
+    onFilesChanged: {
+        for (let i = 0; i < files.length; ++i) {
+            if (files[i].path === selectedPath)
+                return
+        }
+        selectedPath = files.length > 0 ? files[0].path : ""
+    }
+    onOpened: resolverPane.focusList()
 
     // Help texts cannot show on a disabled button, which gets no hover; its wrapper does.
     component HelpButton: Item {
@@ -45,6 +59,10 @@ SheetPopup {
             leftPadding: 12
             rightPadding: 12
             palette.buttonText: enabled ? helpButton.textColor : Theme.tertiary
+            focusPolicy: Qt.NoFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.description: helpButton.help
             onClicked: helpButton.clicked()
         }
         HoverHandler {
@@ -55,9 +73,25 @@ SheetPopup {
         ToolTip.text: help
     }
 
+    component SmallAction: ToolButton {
+        property string help
+        font.pixelSize: Theme.captionSize
+        padding: 2
+        leftPadding: 5
+        rightPadding: 5
+        focusPolicy: Qt.NoFocus
+        enabled: logic.canAct
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.description: help
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: help
+    }
+
     ColumnLayout {
         anchors.fill: parent
-        spacing: 14
+        spacing: 10
 
         RowLayout {
             spacing: 10
@@ -68,13 +102,13 @@ SheetPopup {
                 Layout.fillWidth: true
 
                 Label {
-                    text: "Resolve conflicts"
+                    text: qsTr("Resolve conflicts")
                     font.pixelSize: Theme.title3Size
                     font.weight: Font.DemiBold
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: "Git stopped on a commit that doesn't apply cleanly. Resolve the listed files in your editor, mark them resolved, then click Continue."
+                    text: qsTr("Git stopped on a commit that doesn't apply cleanly. Pick a side for each conflict below (or open the file in your editor), then click Continue.")
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.calloutSize
                     color: Theme.secondary
@@ -85,17 +119,21 @@ SheetPopup {
                     Label {
                         objectName: "stoppedCommit"
                         Layout.fillWidth: true
-                        text: root.session ? "Stopped on " + root.session.stop.stoppedCommit : ""
+                        text: root.session ? qsTr("Stopped on %1").arg(root.session.stop.stoppedCommit) : ""
                         elide: Text.ElideRight
                         font.pixelSize: Theme.calloutSize
+                        textFormat: Text.PlainText
                     }
                     ToolButton {
                         objectName: "diffToggle"
-                        text: root.showDiff ? "Hide diff" : "Show diff"
+                        text: root.showDiff ? qsTr("Hide diff") : qsTr("Show diff")
                         font.pixelSize: Theme.captionSize
                         padding: 2
                         leftPadding: 6
                         rightPadding: 6
+                        focusPolicy: Qt.NoFocus
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
                         onClicked: {
                             if (!root.showDiff)
                                 root.session.stop.loadStoppedDiff()
@@ -116,17 +154,46 @@ SheetPopup {
         SheetBox {
             visible: root.showDiff
             Layout.fillWidth: true
-            Layout.preferredHeight: 150
-            ScrollView {
+            Layout.preferredHeight: 170
+
+            Label {
+                anchors.centerIn: parent
+                visible: root.session !== null && root.session.stop.isLoadingDiff
+                text: qsTr("Loading the diff…")
+                color: Theme.secondary
+                font.pixelSize: Theme.captionSize
+            }
+            ListView {
+                id: stoppedDiff
+                objectName: "stoppedDiff"
+                // The diff's text, as the tests and the eye read it.
+                readonly property string text: diffLines.text
                 anchors.fill: parent
                 anchors.margins: 6
-                TextArea {
-                    objectName: "stoppedDiff"
-                    readOnly: true
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: DiffLineModel {
+                    id: diffLines
                     text: root.session ? root.session.stop.stoppedDiff : ""
+                }
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("Diff of the commit git stopped on")
+                ScrollBar.vertical: ScrollBar {}
+                delegate: Text {
+                    id: diffRow
+                    required property string lineText
+                    required property int lineKind
+                    width: ListView.view.width
+                    text: lineText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
                     font.family: Theme.monoFamily
                     font.pixelSize: Theme.captionSize
-                    background: null
+                    color: diffColor.color
+                    DiffLineColor {
+                        id: diffColor
+                        kind: diffRow.lineKind
+                    }
                 }
             }
         }
@@ -140,9 +207,9 @@ SheetPopup {
 
             ColumnLayout {
                 spacing: 6
-                Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredWidth: 1
+                Layout.preferredWidth: 330
+                Layout.maximumWidth: 330
 
                 RowLayout {
                     Layout.fillWidth: true
@@ -153,42 +220,28 @@ SheetPopup {
                     Item {
                         Layout.fillWidth: true
                     }
-                    ToolButton {
+                    SmallAction {
                         objectName: "markAllButton"
-                        text: "Mark all resolved"
-                        font.pixelSize: Theme.captionSize
-                        padding: 2
-                        leftPadding: 6
-                        rightPadding: 6
+                        text: qsTr("Mark all")
                         visible: fileList.count > 0
-                        enabled: logic.canAct
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: "Mark every edited file without conflict markers as resolved"
+                        help: qsTr("Mark every edited file without conflict markers as resolved")
                         onClicked: root.session.stop.markAllResolved()
                     }
-                    ToolButton {
+                    SmallAction {
                         id: refreshButton
                         objectName: "refreshButton"
-                        text: "Refresh"
-                        font.pixelSize: Theme.captionSize
-                        padding: 2
-                        leftPadding: 6
-                        rightPadding: 6
+                        text: qsTr("Refresh")
                         icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/arrow.clockwise.svg"
                         icon.width: 11
                         icon.height: 11
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: "Read the list of conflicted files again (marks nothing as resolved)"
-                        // git is busy with the rebase until the running step ends
-                        enabled: logic.canAct
+                        help: qsTr("Read the list of conflicted files again (marks nothing as resolved)")
                         onClicked: root.session.stop.refreshConflictedFiles()
                     }
                 }
                 SheetBox {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    Layout.preferredHeight: 3
 
                     RowLayout {
                         objectName: "allResolved"
@@ -205,7 +258,7 @@ SheetPopup {
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: "All conflicts resolved — ready to continue."
+                            text: qsTr("All conflicts resolved — ready to continue.")
                             wrapMode: Text.Wrap
                             font.pixelSize: Theme.calloutSize
                         }
@@ -215,110 +268,126 @@ SheetPopup {
                         id: fileList
                         objectName: "fileList"
                         anchors.fill: parent
-                        anchors.margins: 8
+                        anchors.margins: 6
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        model: root.session ? root.session.stop.conflicts : []
+                        model: root.files
+                        Accessible.role: Accessible.List
+                        Accessible.name: qsTr("Conflicted files")
                         ScrollBar.vertical: ScrollBar {}
 
-                        component FileAction: ToolButton {
-                            property string help
-                            font.pixelSize: Theme.captionSize
-                            padding: 2
-                            leftPadding: 5
-                            rightPadding: 5
-                            enabled: logic.canAct
-                            ToolTip.visible: hovered
-                            ToolTip.delay: 600
-                            ToolTip.text: help
-                        }
-
-                        delegate: ColumnLayout {
+                        delegate: Rectangle {
                             id: fileRow
                             required property var modelData
                             readonly property string path: modelData.path
+                            readonly property bool selected: path === root.selectedPath
                             objectName: "fileRow"
                             width: ListView.view.width
-                            spacing: 0
+                            implicitHeight: fileColumn.implicitHeight + 8
+                            radius: 4
+                            color: selected ? Theme.accent : "transparent"
+                            Accessible.role: Accessible.ListItem
+                            Accessible.name: modelData.displayPath
+                            Accessible.selected: selected
 
-                            RowLayout {
-                                Layout.fillWidth: true
-                                Layout.topMargin: 5
-                                Layout.bottomMargin: fileRow.modelData.deletion ? 0 : 5
-                                spacing: 6
-
-                                Icon {
-                                    Layout.leftMargin: 6
-                                    symbol: "doc.text"
-                                    size: 12
-                                    color: Theme.secondary
-                                }
-                                ElidedSelectableText {
-                                    Layout.fillWidth: true
-                                    text: fileRow.path
-                                    font.family: Theme.monoFamily
-                                    font.pixelSize: Theme.bodySize
-                                }
-                                FileAction {
-                                    text: "Open"
-                                    help: "Open this file in your editor"
-                                    enabled: true
-                                    onClicked: logic.openFile(fileRow.path)
-                                }
-                                FileAction {
-                                    text: "Reveal"
-                                    help: "Reveal this file in the file manager"
-                                    enabled: true
-                                    onClicked: logic.revealFile(fileRow.path)
-                                }
-                                FileAction {
-                                    objectName: "markResolved"
-                                    visible: !fileRow.modelData.deletion
-                                    Layout.rightMargin: 6
-                                    text: "Mark resolved"
-                                    help: "The file as it is now is the resolution (refused while conflict markers are left)"
-                                    onClicked: root.session.stop.markResolved(fileRow.path, "edited")
-                                }
-                                FileAction {
-                                    objectName: "keepFile"
-                                    visible: fileRow.modelData.deletion
-                                    text: "Keep"
-                                    help: "Keep the file as it is in the working tree"
-                                    onClicked: root.session.stop.markResolved(fileRow.path, "keep")
-                                }
-                                FileAction {
-                                    objectName: "deleteFile"
-                                    visible: fileRow.modelData.deletion
-                                    Layout.rightMargin: 6
-                                    text: "Delete"
-                                    help: "Let the file go"
-                                    onClicked: root.session.stop.markResolved(fileRow.path, "delete")
+                            TapHandler {
+                                onTapped: {
+                                    root.selectedPath = fileRow.path
+                                    resolverPane.focusList()
                                 }
                             }
-                            Label {
-                                visible: fileRow.modelData.deletion
-                                Layout.leftMargin: 24
-                                Layout.bottomMargin: 5
-                                text: fileRow.modelData.note
-                                font.pixelSize: Theme.captionSize
-                                color: Theme.secondary
+
+                            ColumnLayout {
+                                id: fileColumn
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                anchors.leftMargin: 6
+                                anchors.rightMargin: 4
+                                spacing: 2
+
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 6
+                                    Icon {
+                                        symbol: "doc.text"
+                                        size: 12
+                                        color: fileRow.selected ? Theme.textOnAccent : Theme.secondary
+                                    }
+                                    Label {
+                                        objectName: "fileName"
+                                        Layout.fillWidth: true
+                                        text: fileRow.modelData.displayPath
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideMiddle
+                                        font.family: Theme.monoFamily
+                                        font.pixelSize: Theme.calloutSize
+                                        color: fileRow.selected ? Theme.textOnAccent : Theme.primary
+                                        HoverHandler {
+                                            id: nameHover
+                                        }
+                                        ToolTip.visible: nameHover.hovered
+                                        ToolTip.delay: 600
+                                        ToolTip.text: fileRow.modelData.displayPath
+                                    }
+                                }
+                                Label {
+                                    visible: fileRow.modelData.deletion
+                                    Layout.leftMargin: 18
+                                    text: fileRow.modelData.note
+                                    font.pixelSize: Theme.captionSize
+                                    color: fileRow.selected ? Theme.textOnAccent : Theme.secondary
+                                }
+                                RowLayout {
+                                    Layout.leftMargin: 12
+                                    spacing: 0
+                                    SmallAction {
+                                        text: qsTr("Open")
+                                        help: qsTr("Open this file in your editor")
+                                        enabled: true
+                                        palette.buttonText: fileRow.selected ? Theme.textOnAccent : Theme.primary
+                                        onClicked: logic.openFile(fileRow.path)
+                                    }
+                                    SmallAction {
+                                        text: qsTr("Reveal")
+                                        help: qsTr("Show this file in the file manager")
+                                        enabled: true
+                                        palette.buttonText: fileRow.selected ? Theme.textOnAccent : Theme.primary
+                                        onClicked: logic.revealFile(fileRow.path)
+                                    }
+                                    SmallAction {
+                                        objectName: "markResolved"
+                                        visible: !fileRow.modelData.deletion
+                                        text: qsTr("Mark resolved")
+                                        help: qsTr("The file as it is now is the resolution (refused while conflict markers are left)")
+                                        palette.buttonText: fileRow.selected ? Theme.textOnAccent : Theme.primary
+                                        onClicked: root.session.stop.markResolved(fileRow.path, "edited")
+                                    }
+                                    SmallAction {
+                                        objectName: "keepFile"
+                                        visible: fileRow.modelData.deletion
+                                        text: qsTr("Keep")
+                                        help: qsTr("Keep the file as it is in the working tree")
+                                        palette.buttonText: fileRow.selected ? Theme.textOnAccent : Theme.primary
+                                        onClicked: root.session.stop.markResolved(fileRow.path, "keep")
+                                    }
+                                    SmallAction {
+                                        objectName: "deleteFile"
+                                        visible: fileRow.modelData.deletion
+                                        text: qsTr("Delete")
+                                        help: qsTr("Let the file go")
+                                        palette.buttonText: fileRow.selected ? Theme.textOnAccent : Theme.primary
+                                        onClicked: root.session.stop.markResolved(fileRow.path, "delete")
+                                    }
+                                }
                             }
                         }
                     }
                 }
-            }
-
-            ColumnLayout {
-                spacing: 6
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredWidth: 1
 
                 SheetHeading {
                     objectName: "remainingHeader"
-                    // the same height as the files header with its button
-                    Layout.preferredHeight: refreshButton.implicitHeight
-                    verticalAlignment: Text.AlignVCenter
+                    Layout.topMargin: 4
                     text: logic.remainingHeader
                 }
                 // One item for both forms: a layout does not always notice a child that turns
@@ -326,6 +395,7 @@ SheetPopup {
                 Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    Layout.preferredHeight: 2
 
                     SheetBox {
                         objectName: "nothingLeft"
@@ -342,14 +412,14 @@ SheetPopup {
                             anchors.margins: 10
                             spacing: 4
                             Label {
-                                text: "Nothing left to apply"
+                                text: qsTr("Nothing left to apply")
                                 font.pixelSize: Theme.calloutSize
                                 font.weight: Font.Medium
                                 color: Theme.secondary
                             }
                             Label {
                                 Layout.fillWidth: true
-                                text: "Resolving this commit will finish the rebase."
+                                text: qsTr("Resolving this commit will finish the rebase.")
                                 wrapMode: Text.Wrap
                                 font.pixelSize: Theme.captionSize
                                 color: Theme.tertiary
@@ -483,9 +553,25 @@ SheetPopup {
                     }
                 }
             }
+
+            ConflictResolverPane {
+                id: resolverPane
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                session: root.session
+                path: root.selectedPath
+                displayPath: {
+                    for (let i = 0; i < root.files.length; ++i) {
+                        if (root.files[i].path === root.selectedPath)
+                            return root.files[i].displayPath
+                    }
+                    return ""
+                }
+            }
         }
 
         Label {
+            id: sheetError
             objectName: "sheetError"
             Layout.fillWidth: true
             visible: text !== ""
@@ -494,6 +580,15 @@ SheetPopup {
             wrapMode: Text.Wrap
             font.pixelSize: Theme.calloutSize
             color: SheetStyle.failure
+        }
+        Label {
+            objectName: "sheetNotice"
+            Layout.fillWidth: true
+            visible: text !== "" && sheetError.text === ""
+            text: logic.notice
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.calloutSize
+            color: Theme.secondary
         }
 
         SheetDivider {}
@@ -530,22 +625,22 @@ SheetPopup {
             }
             HelpButton {
                 objectName: "abort"
-                text: "Abort"
+                text: qsTr("Abort")
                 textColor: SheetStyle.failure
                 buttonEnabled: logic.canAct
-                help: "Abort the rebase and restore the pre-Apply state from the backup ref"
+                help: qsTr("Abort the rebase and restore the pre-Apply state from the backup ref")
                 onClicked: root.session.stop.abortConflictedRebase()
             }
             HelpButton {
                 objectName: "skip"
-                text: "Skip commit"
+                text: qsTr("Skip commit")
                 buttonEnabled: logic.canAct
-                help: "Drop the conflicting commit and continue with the rest of the plan"
+                help: qsTr("Drop the conflicting commit and continue with the rest of the plan")
                 onClicked: root.session.stop.skipConflictedCommit()
             }
             HelpButton {
                 objectName: "continue"
-                text: "Continue"
+                text: qsTr("Continue")
                 highlighted: true
                 buttonEnabled: logic.canContinue
                 help: logic.continueHelp
@@ -558,5 +653,17 @@ SheetPopup {
         sequences: ["Return", "Enter"]
         enabled: root.opened && logic.canContinue
         onActivated: root.session.stop.continueAfterConflict()
+    }
+    // The window's menu shortcuts do not reach past a modal sheet; quitting must still work.
+    Shortcut {
+        sequences: [StandardKey.Quit]
+        enabled: root.opened
+        onActivated: {
+            const window = root.contentItem.Window.window
+            if (window && typeof window.requestQuit === "function")
+                window.requestQuit()
+            else
+                Qt.quit()
+        }
     }
 }

@@ -1,6 +1,8 @@
 #include "ConflictSheetLogic.h"
 
 #include "Counted.h"
+#include "GitText.h"
+#include "NativeFile.h"
 
 #include "DesktopServices.h"
 #include "Preferences.h"
@@ -22,6 +24,9 @@ void ConflictSheetLogic::setSession(RebaseSession* session) {
     if (session) {
         connect(session->stop(), &RebaseStop::conflictedFilesChanged, this,
                 &ConflictSheetLogic::refresh);
+        // A line about a file of the list before would be stale.
+        connect(session->stop(), &RebaseStop::conflictedFilesChanged, this,
+                [this] { setMessages({}, {}); });
         connect(session, &RebaseSession::isApplyingChanged, this, &ConflictSheetLogic::refresh);
         connect(session->stop()->remainingTodoModel(), &PlanListModel::countChanged, this,
                 &ConflictSheetLogic::refresh);
@@ -58,19 +63,34 @@ void ConflictSheetLogic::openFile(const QString& path) {
     const QString absolute = absolutePath(path);
     if (absolute.isEmpty())
         return;
+    const QString shown = GitText::forDisplay(path);
     const QString failure = Preferences::shared().openFileForEditing(absolute);
-    const QString shown =
-        failure.isEmpty() ? QString() : QStringLiteral("Could not open %1: %2").arg(path, failure);
-    if (shown != m_openError) {
-        m_openError = shown;
-        emit openErrorChanged();
-    }
+    if (failure.isEmpty())
+        setMessages({}, QStringLiteral("Opened %1 in your editor.").arg(shown));
+    else
+        setMessages(QStringLiteral("Could not open %1: %2").arg(shown, failure), {});
 }
 
-void ConflictSheetLogic::revealFile(const QString& path) const {
+void ConflictSheetLogic::revealFile(const QString& path) {
     const QString absolute = absolutePath(path);
-    if (!absolute.isEmpty())
-        DesktopServices::current()->revealInFileManager(absolute);
+    if (absolute.isEmpty())
+        return;
+    DesktopServices::current()->revealInFileManager(absolute);
+    const QString shown = GitText::forDisplay(path);
+    // The file manager opens the folder when the file is not there to select.
+    setMessages({}, NativeFile::type(absolute) == NativeFile::Type::Missing
+                        ? QStringLiteral("%1 is not in the working tree; the file manager shows "
+                                         "its folder.")
+                              .arg(shown)
+                        : QStringLiteral("The file manager shows %1.").arg(shown));
+}
+
+void ConflictSheetLogic::setMessages(const QString& error, const QString& notice) {
+    if (error == m_openError && notice == m_notice)
+        return;
+    m_openError = error;
+    m_notice = notice;
+    emit openErrorChanged();
 }
 
 QString ConflictSheetLogic::absolutePath(const QString& path) const {

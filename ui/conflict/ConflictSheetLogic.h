@@ -20,8 +20,10 @@ class ConflictSheetLogic : public QObject {
     Q_PROPERTY(bool canAct READ canAct NOTIFY stateChanged)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY stateChanged)
     Q_PROPERTY(QString continueHelp READ continueHelp NOTIFY stateChanged)
-    // Why the last Open failed; empty after one that worked.
+    // Why the last Open failed; empty after one that worked, and once the files change.
     Q_PROPERTY(QString openError READ openError NOTIFY openErrorChanged)
+    // What the last Open or Reveal did, in words.
+    Q_PROPERTY(QString notice READ notice NOTIFY openErrorChanged)
 
 public:
     enum Status { Working, Unresolved, Ready };
@@ -51,12 +53,13 @@ public:
     bool canContinue() const { return m_state.canContinue; }
     const QString& continueHelp() const { return m_state.continueHelp; }
     const QString& openError() const { return m_openError; }
+    const QString& notice() const { return m_notice; }
 
     static State stateFor(const QStringList& conflictedFiles, bool applying, int remainingCount);
 
     // `path` is relative to the top level; both do nothing for a session without a repository.
     Q_INVOKABLE void openFile(const QString& path);
-    Q_INVOKABLE void revealFile(const QString& path) const;
+    Q_INVOKABLE void revealFile(const QString& path);
 
 signals:
     void sessionChanged();
@@ -66,8 +69,10 @@ signals:
 private:
     void refresh();
     QString absolutePath(const QString& path) const;
+    void setMessages(const QString& error, const QString& notice);
 
     QPointer<RebaseSession> m_session;
     State m_state;
     QString m_openError;
+    QString m_notice;
 };

@@ -142,17 +142,32 @@ QString DemoRepository::createShop(const QString& parent, const QString& name) {
 
 QString DemoRepository::createConflicted(const QString& parent, const QString& name) {
     Builder b(parent, name);
+    // Two lines of it change on both sides: the resolver shows two regions amid context.
+    const auto price = [](const QString& vat, const QString& label) {
+        return lines({QStringLiteral("// Prices shown in the shop, VAT included."),
+                      QStringLiteral("export const vat = ") + vat + QLatin1Char(';'),
+                      QStringLiteral("export const currency = 'EUR';"), QString(),
+                      QStringLiteral("export function gross(net) {"),
+                      QStringLiteral("  return Math.round(net * (1 + vat) * 100) / 100;"),
+                      QStringLiteral("}"), QString(),
+                      QStringLiteral("export function label(amount) {"),
+                      QStringLiteral("  return ") + label + QLatin1Char(';'), QStringLiteral("}")});
+    };
     const QString ada = QStringLiteral("Ada Lovelace");
     b.write(QStringLiteral("config/shipping.json"), "{ \"free_above\": 50 }\n");
-    b.write(QStringLiteral("src/price.js"), "export const vat = 0.19;\n");
+    b.write(QStringLiteral("src/price.js"),
+            price(QStringLiteral("0.19"), QStringLiteral("`${amount.toFixed(2)} ${currency}`")));
     b.write(QStringLiteral("src/legacy.js"), "export const legacy = 1;\n");
     b.commit(QStringLiteral("Start the shipping rules"), ada, 24 * 4);
     b.write(QStringLiteral("config/shipping.json"), "{ \"free_above\": 60 }\n");
-    b.write(QStringLiteral("src/price.js"), "export const vat = 0.2;\n");
+    b.write(QStringLiteral("src/price.js"),
+            price(QStringLiteral("0.2"), QStringLiteral("`€ ${amount.toFixed(2)}`")));
     b.write(QStringLiteral("src/legacy.js"), "export const legacy = 2;\n");
     b.commit(QStringLiteral("Raise the free shipping limit"), ada, 24 * 3);
     b.write(QStringLiteral("config/shipping.json"), "{ \"free_above\": 75 }\n");
-    b.write(QStringLiteral("src/price.js"), "export const vat = 0.21;\n");
+    b.write(QStringLiteral("src/price.js"),
+            price(QStringLiteral("0.21"),
+                  QStringLiteral("`${amount.toFixed(2)} ${currency} incl. VAT`")));
     QFile::remove(b.path() + QStringLiteral("/src/legacy.js"));
     b.commit(QStringLiteral("Raise it again for the winter"), QStringLiteral("Grace Hopper"),
              24 * 2);

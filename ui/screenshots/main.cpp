@@ -2,6 +2,7 @@
 // and for reviewing the views: `tavrick-screenshots <output folder>`. Every view is shot in
 // Light (NAME.png) and in Dark (NAME-dark.png).
 #include "Appearance.h"
+#include "ConflictResolver.h"
 #include "DemoRepository.h"
 #include "GitRunner.h"
 #include "HunkParser.h"
@@ -287,6 +288,21 @@ int main(int argc, char* argv[]) {
     shoot(QStringLiteral("forecast-conflict"));
     applyAndWait(stopped);
     shoot(QStringLiteral("conflict"));
+    // The resolver on the file with two regions: one decided, the other being edited.
+    if (QObject* sheet = window->findChild<QObject*>(QStringLiteral("conflictSheet"))) {
+        sheet->setProperty("selectedPath", QStringLiteral("src/price.js"));
+        auto* resolver = window->findChild<ConflictResolver*>();
+        if (!resolver || !QTest::qWaitFor([&] { return resolver->regionCount() == 2; }, 10000)) {
+            ++failures;
+        } else {
+            shoot(QStringLiteral("conflict-resolver"));
+            resolver->choose(0, ConflictResolver::Commit);
+            resolver->edit(1);
+            shoot(QStringLiteral("conflict-resolver-choices"));
+            resolver->choose(1, ConflictResolver::BranchThenCommit);
+        }
+        sheet->setProperty("selectedPath", QStringLiteral("config/shipping.json"));
+    }
     if (QObject* sheet = window->findChild<QObject*>(QStringLiteral("conflictSheet"))) {
         stopped.stop()->loadStoppedDiff();
         sheet->setProperty("showDiff", true);

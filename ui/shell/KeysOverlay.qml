@@ -4,10 +4,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tavrick.Ui
 
-// The commit list's keys at a glance; ? or Escape closes it, as does a click outside.
+// A view's keys at a glance (the commit list's unless told); ? or Escape closes it, as does a
+// click outside.
 Popup {
     id: root
     objectName: "keysOverlay"
+    // [{keys, action}]
+    property var keys: CommitListLogic.keyHelp
+    property string title: qsTr("Keys")
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -32,7 +36,7 @@ Popup {
         }
 
         Label {
-            text: qsTr("Keys")
+            text: root.title
             font.pixelSize: Theme.title3Size
             font.weight: Font.DemiBold
         }
@@ -42,7 +46,7 @@ Popup {
             rowSpacing: 6
 
             Repeater {
-                model: CommitListLogic.keyHelp
+                model: root.keys
                 delegate: Label {
                     required property var modelData
                     required property int index
@@ -56,7 +60,7 @@ Popup {
                 }
             }
             Repeater {
-                model: CommitListLogic.keyHelp
+                model: root.keys
                 delegate: Label {
                     required property var modelData
                     required property int index
