@@ -75,6 +75,8 @@ Item {
             compare(resolver.currentRegion, 0)
             verify(resolver.commitLabel.indexOf("Second edit") >= 0)
             compare(findNamed(s.pane, "resolverProgress").text, "2 of 2 conflicts still open")
+            // A screen reader can name every control of the sheet and its resolver.
+            compare(fixtures.accessibilityGaps(s.sheet.contentItem), [])
 
             keyClick(Qt.Key_N)
             compare(resolver.currentRegion, 1)

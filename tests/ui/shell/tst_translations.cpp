@@ -74,8 +74,6 @@ private slots:
             QStringLiteral("code --wait $FILE"),
             QStringLiteral("squash"),
             QStringLiteral("edit")};
-        // Its rework routes its texts itself.
-        const QSet<QString> reworked{QStringLiteral("conflict/ConflictSheet.qml")};
         const QString ui = QStringLiteral(TAVRICK_UI_SOURCE);
         QStringList bareTexts;
         QDirIterator files(ui, {QStringLiteral("*.qml")}, QDir::Files,
@@ -83,8 +81,6 @@ private slots:
         while (files.hasNext()) {
             const QString path = files.next();
             const QString name = path.mid(ui.size() + 1);
-            if (reworked.contains(name))
-                continue;
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             int number = 0;
