@@ -81,6 +81,8 @@ void ConfirmSummary::setSession(RebaseSession* session) {
         connect(plan, &QAbstractItemModel::layoutChanged, this, &ConfirmSummary::refresh);
         connect(session, &RebaseSession::branchChanged, this, &ConfirmSummary::refresh);
         connect(session, &RebaseSession::isReorderedChanged, this, &ConfirmSummary::refresh);
+        connect(session, &RebaseSession::moveBranchesAlongChanged, this, &ConfirmSummary::refresh);
+        connect(session, &RebaseSession::mergeCountChanged, this, &ConfirmSummary::refresh);
     }
     emit sessionChanged();
     refresh();
@@ -100,7 +102,8 @@ QString ConfirmSummary::backupNoticeHtml() {
 
 ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool reordered,
                                                const QString& branch,
-                                               const QMap<QString, QStringList>& movingBranches) {
+                                               const QMap<QString, QStringList>& movingBranches,
+                                               const Reach& reach) {
     qsizetype drops = 0;
     qsizetype squashes = 0;
     qsizetype fixups = 0;
@@ -154,14 +157,37 @@ ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool
             moving.join(QStringLiteral(", ")) +
             QStringLiteral(" will move with the rewritten commits "
                            "(rebase.updateRefs)."));
+    const QString staying = reach.stayingBranches.join(QStringLiteral(", "));
+    const bool one = reach.stayingBranches.size() == 1;
+    if (!staying.isEmpty() && reach.movingAlong)
+        texts.bullets.append((one ? QStringLiteral("Branch ") : QStringLiteral("Branches ")) +
+                             staying + QStringLiteral(" will move with the rewritten commits."));
+    else if (!staying.isEmpty())
+        texts.bullets.append((one ? QStringLiteral("Branch ") + staying +
+                                        QStringLiteral(" stays on the old commits.")
+                                  : QStringLiteral("Branches ") + staying +
+                                        QStringLiteral(" stay on the old commits.")));
+    texts.stayingBranches = reach.stayingBranches;
+    if (reach.flattenedMerges > 0)
+        texts.bullets.append(
+            reach.flattenedMerges == 1
+                ? QStringLiteral("1 merge commit in this range will be flattened.")
+                : QStringLiteral("%1 merge commits in this range will be flattened.")
+                      .arg(reach.flattenedMerges));
 
     texts.resultingCount =
         static_cast<int>(plan.size() - drops - squashes - fixups + addedBySplits);
     texts.title = QStringLiteral("Apply rebase to ") +
                   (branch.isEmpty() ? QStringLiteral("(detached HEAD)") : branch) +
                   QLatin1Char('?');
-    texts.subtitle = counted(plan.size(), QStringLiteral(" will be rewritten in place."),
-                             QStringLiteral("s will be rewritten in place."));
+    const qsizetype rewritten = plan.size() - reach.untouchedRows;
+    texts.subtitle =
+        counted(rewritten, QStringLiteral(" will be rewritten in place"),
+                QStringLiteral("s will be rewritten in place")) +
+        (reach.untouchedRows == 0 ? QStringLiteral(".")
+         : reach.untouchedRows == 1
+             ? QStringLiteral("; row 1 stays as it is.")
+             : QStringLiteral("; rows 1–%1 stay as they are.").arg(reach.untouchedRows));
     texts.afterApplyHtml =
         QStringLiteral("After Apply: <b>") + QString::number(texts.resultingCount) +
         QStringLiteral("</b> commit") +
@@ -171,9 +197,15 @@ ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool
 }
 
 void ConfirmSummary::refresh() {
-    const Texts texts = m_session ? textsFor(m_session->plan(), m_session->isReordered(),
-                                             m_session->branch(), m_session->movingBranches())
-                                  : textsFor({}, false, {});
+    Texts texts = textsFor({}, false, {});
+    if (m_session) {
+        const PlanStart start = m_session->planStart();
+        texts = textsFor(m_session->plan(), m_session->isReordered(), m_session->branch(),
+                         m_session->movingBranches(),
+                         {start.plan.isEmpty() ? 0 : start.firstRow,
+                          start.plan.isEmpty() ? 0 : start.flattenedMerges,
+                          m_session->stayingBranches(start), m_session->moveBranchesAlong()});
+    }
     if (m_texts == texts)
         return;
     m_texts = texts;

@@ -142,6 +142,12 @@ ColumnLayout {
         text: "edit"
     }
     TextMetrics {
+        id: rowNumberMetrics
+        font.pixelSize: Theme.caption2Size
+        font.family: Theme.monoFamily
+        text: String(root.rowCount)
+    }
+    TextMetrics {
         id: splitCountMetrics
         font.pixelSize: Theme.caption2Size
         font.family: Theme.monoFamily
@@ -248,6 +254,7 @@ ColumnLayout {
                 editable: root.editable
                 movable: root.movable
                 chipSlotWidth: root.chipSlotWidth
+                rowNumberWidth: rowNumberMetrics.advanceWidth
                 onSelectRequested: modifiers => {
                     selection.click(row.index, modifiers)
                     list.forceActiveFocus()
@@ -263,7 +270,9 @@ ColumnLayout {
                     contextMenu.openFor(row, x, y)
                 }
                 onDropped: fromRow => root.session.plan.moveRow(fromRow, row.index)
-                forecastMark: root.session ? root.session.preview.marks[row.commitId] ?? null : null
+                // Read anew with each forecast (the revision), one row's mark at a time.
+                forecastMark: root.session ? (root.session.preview.marksRevision,
+                                              root.session.preview.markFor(row.commitId)) : null
                 forecastStale: root.session !== null && root.session.preview.checking
                 onConflictMarkClicked: {
                     root.session.selectCommit(row.commitId)

@@ -80,7 +80,9 @@ Item {
             bottomPadding: 3
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: "Choose how many recent commits to show"
+            ToolTip.text: root.session && root.session.mergeCount > 0
+                          ? "Choose how many recent commits to show. " + CommitListLogic.mergeNote(root.session.mergeCount)
+                          : "Choose how many recent commits to show"
             contentItem: RowLayout {
                 spacing: 4
                 Label {
@@ -131,6 +133,14 @@ Item {
                     visible: root.customBase === ""
                     choice: CommitListLogic.allChoice(root.count, root.total)
                     onTriggered: root.session.loadAll()
+                }
+                MenuItem {
+                    objectName: "mergeNote"
+                    readonly property int merges: root.session ? root.session.mergeCount : 0
+                    visible: merges > 0
+                    height: visible ? implicitHeight : 0
+                    enabled: false
+                    text: CommitListLogic.mergeNote(merges)
                 }
             }
         }

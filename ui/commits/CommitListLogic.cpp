@@ -102,6 +102,14 @@ MenuChoice CommitListLogic::clearBaseChoice() const {
             false, true};
 }
 
+QString CommitListLogic::mergeNote(int merges) const {
+    if (merges < 1)
+        return {};
+    return (merges == 1 ? QStringLiteral("1 merge commit in this range is")
+                        : QStringLiteral("%1 merge commits in this range are").arg(merges)) +
+           QStringLiteral(" not listed; Apply flattens those above the first row it changes.");
+}
+
 QString CommitListLogic::absorbedBadge(int absorbed) const {
     return absorbed < 1 ? QString() : QStringLiteral("+%1").arg(absorbed);
 }
