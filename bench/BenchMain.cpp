@@ -39,6 +39,7 @@ const Measure measures[] = {
     {"preview of a 200-row plan", Bench::measurePreview, false},
     {"frame gaps of the main window while a preview runs", Bench::measurePreviewFrameGaps, true},
     {"sequence editor: open 20,000 rows, write 100,000", Bench::measureTodoEditor, true},
+    {"keys and filter in a commit list of 10,000 and 100,000 rows", Bench::measureListKeys, true},
 };
 constexpr int measureCount = sizeof(measures) / sizeof(measures[0]);
 

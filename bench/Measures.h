@@ -26,5 +26,6 @@ void measureWindowStalls(const Options& options);
 void measurePreview(const Options& options);
 void measurePreviewFrameGaps(const Options& options);
 void measureTodoEditor(const Options& options);
+void measureListKeys(const Options& options);
 
 } // namespace Bench
