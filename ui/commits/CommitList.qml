@@ -237,6 +237,9 @@ ColumnLayout {
             keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
             spacing: 1
+            // A jump (Home, End, a filter) gives the rows that leave the view to the rows that
+            // come in, rather than building a page of rows anew.
+            reuseItems: true
             // The plan itself unless a filter hides rows: a drag moves the plan's rows, and
             // the filter would answer a move by rebuilding every row under the pointer.
             model: filter.active ? filter : root.session ? root.session.plan : null
