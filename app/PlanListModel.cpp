@@ -49,6 +49,10 @@ QVariant PlanListModel::data(const QModelIndex& index, int role) const {
         }
         return subjects;
     }
+    case BranchesRole:
+        return m_branches.value(item.commit.fullHash);
+    case RowNumberRole:
+        return index.row() + 1;
     default:
         return {};
     }
@@ -68,7 +72,9 @@ QHash<int, QByteArray> PlanListModel::roleNames() const {
             {BucketCountRole, "bucketCount"},
             {NewMessageRole, "newMessage"},
             {HasEditPlanRole, "hasEditPlan"},
-            {BucketSubjectsRole, "bucketSubjects"}};
+            {BucketSubjectsRole, "bucketSubjects"},
+            {BranchesRole, "branches"},
+            {RowNumberRole, "rowNumber"}};
 }
 
 bool PlanListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
@@ -85,8 +91,11 @@ bool PlanListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int
     else
         std::rotate(first, first + count, m_items.begin() + destinationChild);
     endMoveRows();
-    // Which rows fold into which depends on the neighbours.
+    // Which rows fold into which depends on the neighbours; the moved span is numbered anew.
     emit dataChanged(index(0), index(this->count() - 1), {AbsorbedCountRole});
+    const int top = std::min(sourceRow, destinationChild);
+    const int bottom = std::max(sourceRow + count, destinationChild) - 1;
+    emit dataChanged(index(top), index(bottom), {RowNumberRole});
     return true;
 }
 
@@ -168,7 +177,7 @@ void PlanListModel::moveItems(QList<int> offsets, int destination) {
     for (const QModelIndex& old : persistentIndexList())
         changePersistentIndex(old, index(static_cast<int>(after.indexOf(before[old.row()]))));
     emit layoutChanged();
-    emit dataChanged(index(0), index(count() - 1), {AbsorbedCountRole});
+    emit dataChanged(index(0), index(count() - 1), {AbsorbedCountRole, RowNumberRole});
 }
 
 void PlanListModel::setHunkCounts(const QHash<QString, int>& counts) {

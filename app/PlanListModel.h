@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QMap>
 #include <QtQml/qqmlregistration.h>
 
 // Plan rows for the views. The model is the only copy of the rows: the drag in a list and
@@ -30,6 +31,8 @@ public:
         NewMessageRole,
         HasEditPlanRole,    // a split is set up, even one with no buckets yet
         BucketSubjectsRole, // the split's commit subjects, in commit order
+        BranchesRole,       // the other local branches that point at the row's commit
+        RowNumberRole,      // the row's place in the plan, from 1, as forecasts name it
     };
     Q_ENUM(Role)
 
@@ -54,6 +57,8 @@ public:
     // Moves the rows at `offsets` (kept in their order) before the row now at `destination`.
     void moveItems(QList<int> offsets, int destination);
     void setHunkCounts(const QHash<QString, int>& counts);
+    // By commit hash; set before the rows they belong to.
+    void setBranches(const QMap<QString, QStringList>& branches) { m_branches = branches; }
     const QHash<QString, int>& hunkCounts() const { return m_hunkCounts; }
     // While false (a rebase is running) the rows cannot be moved.
     void setMovable(bool movable) { m_movable = movable; }
@@ -64,5 +69,6 @@ signals:
 private:
     QList<PlanItem> m_items;
     QHash<QString, int> m_hunkCounts;
+    QMap<QString, QStringList> m_branches;
     bool m_movable = true;
 };

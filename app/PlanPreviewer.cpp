@@ -10,6 +10,38 @@
 namespace {
 // Long enough that a drag or a run of verb changes makes one forecast, short enough to feel live.
 constexpr int defaultDelayMs = 300;
+
+// What Apply will do: git gets the rows from the first one the plan changes, and the rows
+// before it stay as they are. Row numbers in the answer are the whole plan's.
+PlanForecast forecastFromFirstChange(const PlanPreviewer::Forecaster& forecaster,
+                                     const PlanPreview::Request& request, const RangeGraph& graph,
+                                     const std::function<bool()>& cancelled) {
+    const PlanStart start =
+        PlanRange::start(request.plan, request.originalOrder, request.base, graph);
+    if (start.firstRow == 0)
+        return forecaster(request, cancelled);
+    PlanForecast forecast;
+    if (start.plan.isEmpty()) {
+        forecast.status = PlanForecast::Status::Clean;
+        forecast.differsFromTip = QStringList();
+    } else {
+        forecast = forecaster(
+            {request.repoPath, start.plan, start.base, request.originalOrder.mid(start.firstRow)},
+            cancelled);
+        if (forecast.status == PlanForecast::Status::Unavailable)
+            return forecast;
+    }
+    for (RowForecast& row : forecast.rows) {
+        for (int& other : row.buildsOn)
+            other += start.firstRow;
+    }
+    RowForecast untouched;
+    untouched.kind = RowForecast::Kind::Clean;
+    forecast.rows = QList<RowForecast>(start.firstRow, untouched) + forecast.rows;
+    if (forecast.problemRow >= 0)
+        forecast.problemRow += start.firstRow;
+    return forecast;
+}
 } // namespace
 
 PlanPreviewer::PlanPreviewer(Inputs inputs, QObject* parent)
@@ -52,6 +84,7 @@ void PlanPreviewer::planChanged() {
     // forecast there is nothing to show.
     if (!request && !m_marks.isEmpty()) {
         m_marks.clear();
+        ++m_marksRevision;
         emit marksChanged();
     }
     if (!request)
@@ -77,22 +110,27 @@ void PlanPreviewer::start() {
     }
     const quint64 generation = m_generation;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
-    auto* watcher = new QFutureWatcher<PlanForecast>(this);
+    auto* watcher = new QFutureWatcher<Answer>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         if (generation != m_generation)
             return; // a newer plan is being checked
-        m_forecast = watcher->result();
-        m_marks = makeMarks();
+        Answer taken = watcher->result();
+        m_forecast = std::move(taken.forecast);
+        m_marks = std::move(taken.marks);
+        ++m_marksRevision;
         m_checking = false;
         emit marksChanged();
         emit changed();
         emit forecastReady();
     });
-    watcher->setFuture(
-        QtConcurrent::run([forecaster = m_forecaster, request = *m_requested, cancel = m_cancel] {
-            return forecaster(request, [cancel] { return cancel->load(); });
-        }));
+    watcher->setFuture(QtConcurrent::run([forecaster = m_forecaster, request = *m_requested,
+                                          graph = m_inputs.graph ? *m_inputs.graph : RangeGraph(),
+                                          cancel = m_cancel] {
+        return answer(forecastFromFirstChange(forecaster, request, graph,
+                                              [cancel] { return cancel->load(); }),
+                      request.plan);
+    }));
 }
 
 bool PlanPreviewer::available() const {
@@ -111,18 +149,26 @@ int PlanPreviewer::tone() const {
     return m_forecast->status == PlanForecast::Status::Clean ? Clean : Problem;
 }
 
-QVariantMap PlanPreviewer::makeMarks() const {
-    QVariantMap marks;
-    if (!available() || !m_requested)
-        return marks;
-    const QList<PlanItem>& plan = m_requested->plan;
+PlanPreviewer::Answer PlanPreviewer::answer(const PlanForecast& forecast,
+                                            const QList<PlanItem>& plan) {
+    Answer answer{forecast, {}};
+    if (forecast.status == PlanForecast::Status::Unavailable)
+        return answer;
+    answer.marks.reserve(plan.size());
     for (int row = 0; row < plan.size(); ++row) {
-        const ForecastTexts::Mark mark = ForecastTexts::mark(*m_forecast, plan, row);
+        ForecastTexts::Mark mark = ForecastTexts::mark(forecast, plan, row);
         if (!mark.kind.isEmpty())
-            marks.insert(plan[row].id(), QVariantMap{{QStringLiteral("kind"), mark.kind},
-                                                     {QStringLiteral("toolTip"), mark.toolTip}});
+            answer.marks.insert(plan[row].id(), std::move(mark));
     }
-    return marks;
+    return answer;
+}
+
+QVariant PlanPreviewer::markFor(const QString& id) const {
+    const auto found = m_marks.constFind(id);
+    if (found == m_marks.cend())
+        return {};
+    return QVariantMap{{QStringLiteral("kind"), found->kind},
+                       {QStringLiteral("toolTip"), found->toolTip}};
 }
 
 QString PlanPreviewer::tipLine() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ForecastTexts.h"
 #include "PlanPreview.h"
+#include "PlanRange.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -30,9 +32,9 @@ class PlanPreviewer : public QObject {
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     // Clean, Problem (a conflict or plan error), or Neutral (checking, nothing to say).
     Q_PROPERTY(int tone READ tone NOTIFY changed)
-    // Commit id → { kind, toolTip } (see ForecastTexts::Mark); rows without a mark are absent.
-    // While `checking`, the marks of the last forecast.
-    Q_PROPERTY(QVariantMap marks READ marks NOTIFY marksChanged)
+    // Counts the forecasts shown: rows read their mark with markFor() and bind to this, so a
+    // new forecast reaches the rows in view without handing every row's mark to each of them.
+    Q_PROPERTY(int marksRevision READ marksRevision NOTIFY marksChanged)
     Q_PROPERTY(QString tipLine READ tipLine NOTIFY changed)
     Q_PROPERTY(QString conflictDiff READ conflictDiff NOTIFY changed)
     // The diff pane shows `conflictDiff` in place of the selected commit's diff.
@@ -51,6 +53,8 @@ public:
         const QStringList& originalOrder; // the row ids as loaded
         // False while the plan may not be forecast: a rebase is running or stopped.
         std::function<bool()> mayRun;
+        // The history's merges above the base; none: a linear history.
+        const RangeGraph* graph = nullptr;
     };
     using Forecaster = std::function<PlanForecast(const PlanPreview::Request&,
                                                   const std::function<bool()>& cancelled)>;
@@ -62,7 +66,12 @@ public:
     bool checking() const { return m_checking; }
     QString summary() const;
     int tone() const;
-    const QVariantMap& marks() const { return m_marks; }
+    using Marks = QHash<QString, ForecastTexts::Mark>;
+    // By commit id; rows without a mark are absent. While `checking`, the last forecast's.
+    const Marks& marks() const { return m_marks; }
+    int marksRevision() const { return m_marksRevision; }
+    // { kind, toolTip } of the row's mark, or null.
+    Q_INVOKABLE QVariant markFor(const QString& id) const;
     QString tipLine() const;
     QString conflictDiff() const;
     bool showingConflict() const { return m_showingConflict; }
@@ -87,14 +96,19 @@ private:
     void start();
     void setShowingConflict(bool showing);
     std::optional<PlanPreview::Request> currentRequest() const;
-    QVariantMap makeMarks() const;
+    struct Answer {
+        PlanForecast forecast;
+        Marks marks;
+    };
+    static Answer answer(const PlanForecast& forecast, const QList<PlanItem>& plan);
 
     Inputs m_inputs;
     Forecaster m_forecaster = PlanPreview::predict;
     QTimer m_delay;
     std::optional<PlanPreview::Request> m_requested; // what the last forecast was asked for
     std::optional<PlanForecast> m_forecast;          // its answer, once it came
-    QVariantMap m_marks;                             // made once per answer: every row reads it
+    Marks m_marks;                                   // made with the answer, on the worker
+    int m_marksRevision = 0;
     bool m_checking = false;
     bool m_showingConflict = false;
     quint64 m_generation = 0;

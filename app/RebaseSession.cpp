@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -128,8 +129,36 @@ void RebaseSession::undoRewrite() {
         m_journal.undoLast();
 }
 
+PlanStart RebaseSession::planStart() const {
+    return PlanRange::start(m_plan.items(), m_originalOrder, m_origin.base, m_graph);
+}
+
+QStringList RebaseSession::stayingBranches(const PlanStart& start) const {
+    QStringList staying;
+    for (const PlanItem& item : start.plan) {
+        const QStringList moving = m_movingBranches.value(item.id());
+        for (const QString& branch : m_branchesAt.value(item.id())) {
+            if (!moving.contains(branch))
+                staying.append(branch);
+        }
+    }
+    staying.sort();
+    return staying;
+}
+
+void RebaseSession::setMoveBranchesAlong(bool move) {
+    if (m_moveBranchesAlong == move)
+        return;
+    m_moveBranchesAlong = move;
+    emit moveBranchesAlongChanged();
+}
+
 bool RebaseSession::isReordered() const {
-    return m_plan.ids() != m_originalOrder;
+    // Row by row, without a copy of every id: a plan can be a hundred thousand rows.
+    const QList<PlanItem>& items = m_plan.items();
+    return items.size() != m_originalOrder.size() ||
+           !std::equal(items.cbegin(), items.cend(), m_originalOrder.cbegin(),
+                       [](const PlanItem& item, const QString& id) { return item.id() == id; });
 }
 
 // Loading -----------------------------------------------------------------------------------
@@ -139,7 +168,11 @@ void RebaseSession::load(const QString& repoPath, qint64 depth) {
     if (m_isApplying)
         return;
     setRepoPath(repoPath);
-    const qint64 wanted = depth >= 0 ? depth : m_requestedDepth;
+    // The depth the user chose stays through rewrites, undos and resets; the rows a load
+    // finds may be fewer.
+    if (depth >= 0)
+        setRequestedDepth(depth);
+    const qint64 wanted = m_requestedDepth;
     const std::optional<QString> customBase = m_customBase;
     // Our own stopped rebase is not someone else's operation; one Tavrick left stopped here
     // is taken back.
@@ -210,11 +243,18 @@ void RebaseSession::takeLoadResult(const SessionLoadResult& result, bool lookedF
 void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& externalOperation) {
     m_loadFailed = false;
     m_movingBranches = loaded.movingBranches;
+    m_branchesAt = loaded.branchesAt;
+    setMoveBranchesAlong(false);
+    const int merges = mergeCount();
+    // Before the rows: the forecast of the new rows reads it.
+    m_graph = loaded.graph;
+    m_plan.setBranches(loaded.branchesAt);
     m_plan.setItems(loaded.plan);
+    if (merges != mergeCount())
+        emit mergeCountChanged();
     setOrigin(loaded.origin());
     setBranch(loaded.branch.isEmpty() ? QStringLiteral("(detached)") : loaded.branch);
     setTotalNonMergeCount(loaded.chopableTotal);
-    setRequestedDepth(m_plan.count());
     m_originalOrder = m_plan.ids();
     setSelectedID(loaded.plan.isEmpty() ? QString() : loaded.plan.last().commit.fullHash);
     setActionMessage(std::exchange(m_messageAfterLoad, std::nullopt));
@@ -228,6 +268,10 @@ void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& external
 void RebaseSession::takeLoadFailure(const QString& description) {
     m_loadFailed = true;
     m_movingBranches.clear();
+    m_branchesAt.clear();
+    m_plan.setBranches({});
+    if (std::exchange(m_graph, {}).mergeCount() > 0)
+        emit mergeCountChanged();
     setActionMessage(description);
     m_plan.setItems({});
     m_plan.setHunkCounts({});
@@ -244,7 +288,7 @@ void RebaseSession::takeLoadFailure(const QString& description) {
 void RebaseSession::loadAll() {
     if (m_totalNonMergeCount < 1 || m_repoPath.isEmpty())
         return;
-    load(m_repoPath, m_totalNonMergeCount);
+    load(m_repoPath, std::numeric_limits<qint64>::max());
 }
 
 void RebaseSession::setCustomBase(const QString& hash) {
@@ -440,11 +484,8 @@ void RebaseSession::loadHunkCountsInBackground() {
 // Rewriting the branch ----------------------------------------------------------------------
 
 HistoryRequest RebaseSession::rereadRequest() const {
-    // The same window of history, except that a plan that showed all of it shows all of it
-    // again, however many commits a split added.
-    const bool whole = m_requestedDepth >= m_totalNonMergeCount;
-    return {m_repoPath, whole ? std::numeric_limits<qint64>::max() : m_requestedDepth,
-            m_customBase};
+    // The same window of history; "All" is all of it however many commits a split added.
+    return {m_repoPath, m_requestedDepth, m_customBase};
 }
 
 void RebaseSession::runRewrite(RewriteWork work, const QString& errorPrefix) {
@@ -472,12 +513,10 @@ void RebaseSession::finishOperation(const RewriteResult& result, const QString& 
     releaseRepository();
     if (!result.outcome) {
         setIsCancelling(false);
-        // Edits are the user's work and stay; a plan without any is simply read again.
-        const bool rereads = result.historyMoved && !m_hasChanges;
+        // Edits are the user's work and stay (a plan without any never reaches git).
         QString error = result.error;
         if (result.historyMoved)
-            error += rereads ? tr(" The plan now shows what is there.")
-                             : tr(" Reset the plan to start from what is there now.");
+            error += tr(" Reset the plan to start from what is there now.");
         setActionMessage(errorPrefix + error);
         m_lastOutcomeChangedNothing = true;
         m_lastOutcomeAborted = false;
@@ -489,10 +528,6 @@ void RebaseSession::finishOperation(const RewriteResult& result, const QString& 
             failure.backupRef = m_stop.activeRebase()->backupRef;
         setLastOutcome(failure);
         setIsApplying(false);
-        if (rereads) {
-            m_messageAfterLoad = actionMessage();
-            load(m_repoPath);
-        }
         emit operationFinished();
         return;
     }
@@ -517,8 +552,14 @@ void RebaseSession::finishOperation(const RewriteResult& result, const QString& 
 
     m_stop.clear();
     setIsApplying(false);
-    // The history was read again on the worker; take it over as a load would.
-    if (result.reloaded)
+    // A run that changed nothing or was put back leaves the branch where the plan was read
+    // from: the user's plan stays to be fixed and tried again. Otherwise the history was read
+    // again on the worker; take it over as a load would.
+    const bool planStillFits = outcome.kind == RebaseOutcome::Kind::Failed && result.reloaded &&
+                               result.reloaded->origin() == m_origin && m_plan.count() > 0;
+    if (planStillFits)
+        m_journal.refresh(); // a rolled-back run leaves its backup in the journal
+    else if (result.reloaded)
         takeLoaded(*result.reloaded, QString());
     else
         takeLoadFailure(result.reloadError);
@@ -554,20 +595,30 @@ void RebaseSession::apply() {
     // A restore from the journal moves the same branch; one operation at a time.
     if (m_repoPath.isEmpty() || m_plan.count() == 0 || !canEdit() || m_journal.isWriting())
         return;
+    // Rows before the first change are left as they are, with the merges below them.
+    const PlanStart from = planStart();
+    if (from.plan.isEmpty()) {
+        setActionMessage(QStringLiteral("Nothing to apply: every row is as it was loaded."));
+        return;
+    }
     // A plan git cannot carry out is refused before anything is touched.
-    if (const std::optional<QString> problem = RebaseEngine::planProblem(m_plan.items())) {
+    if (const std::optional<QString> problem = RebaseEngine::planProblem(from.plan)) {
         setActionMessage(tr("Apply refused: ") + *problem);
         return;
     }
-    const PlanOrigin origin = m_origin;
+    const PlanOrigin origin{from.base, m_origin.head, m_origin.branch};
     const QString summary = RewriteJournal::planSummary(m_originalOrder, m_plan.items());
+    const bool moveBranches = m_moveBranchesAlong;
     runRewrite(
-        [origin, summary](const RewriteStart& start) {
+        [origin, summary, plan = from.plan, moveBranches](const RewriteStart& start) {
             RewriteResult result;
-            const RebaseEngine engine{GitRunner(start.reread.repoPath, start.cancel)};
+            GitRunner runner(start.reread.repoPath, start.cancel);
+            if (moveBranches)
+                runner =
+                    runner.withConfig(QStringLiteral("rebase.updateRefs"), QStringLiteral("true"));
+            const RebaseEngine engine{runner};
             try {
-                Rewrite::settle(engine, start.reread, engine.apply(start.plan, origin, summary),
-                                result);
+                Rewrite::settle(engine, start.reread, engine.apply(plan, origin, summary), result);
             } catch (const EngineError& error) {
                 result.error = Rewrite::failureText(error);
                 result.historyMoved = error.kind() == EngineError::Kind::HistoryMoved;

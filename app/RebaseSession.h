@@ -76,6 +76,13 @@ class RebaseSession : public QObject, private RebaseStop::Host {
     Q_PROPERTY(QString topLevel READ topLevel NOTIFY topLevelChanged)
     Q_PROPERTY(RebaseStop* stop READ stop CONSTANT)
     Q_PROPERTY(PlanPreviewer* preview READ preview CONSTANT)
+    // Merge commits between the base and HEAD: the rows list only the others, and a rewrite
+    // from below a merge leaves it out.
+    Q_PROPERTY(int mergeCount READ mergeCount NOTIFY mergeCountChanged)
+    // This Apply also moves the branches that point at rewritten commits (as rebase.updateRefs
+    // would); back to false whenever a history is read.
+    Q_PROPERTY(bool moveBranchesAlong READ moveBranchesAlong WRITE setMoveBranchesAlong NOTIFY
+                   moveBranchesAlongChanged)
 
 public:
     explicit RebaseSession(QObject* parent = nullptr);
@@ -117,6 +124,14 @@ public:
     }
     // With rebase.updateRefs: the other branches on the plan's commits, which move with them.
     const QMap<QString, QStringList>& movingBranches() const { return m_movingBranches; }
+    int mergeCount() const { return m_graph.mergeCount(); }
+    // Where Apply starts: the plan from its first changed row, onto the commit below it.
+    PlanStart planStart() const;
+    // The branches that point at commits this Apply rewrites and will not move with them,
+    // sorted; `moveBranchesAlong` moves them.
+    QStringList stayingBranches(const PlanStart& start) const;
+    bool moveBranchesAlong() const { return m_moveBranchesAlong; }
+    void setMoveBranchesAlong(bool move);
     qint64 requestedDepth() const { return m_requestedDepth; }
     const std::optional<QString>& customBase() const { return m_customBase; }
     QString customBaseText() const { return m_customBase.value_or(QString()); }
@@ -192,6 +207,8 @@ signals:
     void externalOperationChanged();
     void canUndoRewriteChanged();
     void topLevelChanged();
+    void mergeCountChanged();
+    void moveBranchesAlongChanged();
     // A continue, skip or abort ended the stop: the outcome is in lastOutcome.
     void stopEnded();
     void hunkCountsLoaded();
@@ -257,6 +274,9 @@ private:
     bool m_isCancelling = false;
     CancelFlag m_cancel = std::make_shared<std::atomic<bool>>(false);
     QMap<QString, QStringList> m_movingBranches;
+    QMap<QString, QStringList> m_branchesAt;
+    RangeGraph m_graph;
+    bool m_moveBranchesAlong = false;
     std::optional<QString> m_actionMessage;
     std::optional<RebaseOutcome> m_lastOutcome;
     // A failed run that git refused, or that never reached git: nothing needed rolling back.
@@ -282,6 +302,6 @@ private:
     LatestRequest<QString> m_diffRequest{this};
     RebaseStop m_stop{*this, this};
     PlanPreviewer m_preview{{m_plan, m_repoPath, m_origin.base, m_originalOrder,
-                             [this] { return !m_isApplying && !m_stop.isStopped(); }},
+                             [this] { return !m_isApplying && !m_stop.isStopped(); }, &m_graph},
                             this};
 };

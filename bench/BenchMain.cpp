@@ -40,6 +40,7 @@ const Measure measures[] = {
     {"frame gaps of the main window while a preview runs", Bench::measurePreviewFrameGaps, true},
     {"sequence editor: open 20,000 rows, write 100,000", Bench::measureTodoEditor, true},
     {"conflict resolver over 200 conflicts in 10,000 lines", Bench::measureResolver, true},
+    {"keys and filter in a commit list of 10,000 and 100,000 rows", Bench::measureListKeys, true},
 };
 constexpr int measureCount = sizeof(measures) / sizeof(measures[0]);
 

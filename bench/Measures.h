@@ -27,5 +27,6 @@ void measurePreview(const Options& options);
 void measurePreviewFrameGaps(const Options& options);
 void measureTodoEditor(const Options& options);
 void measureResolver(const Options& options);
+void measureListKeys(const Options& options);
 
 } // namespace Bench

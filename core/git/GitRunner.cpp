@@ -146,6 +146,15 @@ GitRunner::Pending GitRunner::start(const QStringList& args, const QMap<QString,
         environment.insert(it.key(), it.value());
     for (auto it = env.cbegin(); it != env.cend(); ++it)
         environment.insert(it.key(), it.value());
+    if (!m_config.isEmpty()) {
+        int count = environment.value(QStringLiteral("GIT_CONFIG_COUNT")).toInt();
+        for (const auto& [key, value] : m_config) {
+            environment.insert(QStringLiteral("GIT_CONFIG_KEY_%1").arg(count), key);
+            environment.insert(QStringLiteral("GIT_CONFIG_VALUE_%1").arg(count), value);
+            ++count;
+        }
+        environment.insert(QStringLiteral("GIT_CONFIG_COUNT"), QString::number(count));
+    }
     process->setProcessEnvironment(environment);
 
     if (!input)

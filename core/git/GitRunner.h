@@ -77,9 +77,24 @@ public:
     const QString& cwd() const { return m_cwd; }
     const CancelFlag& cancelFlag() const { return m_cancel; }
     // The same runner (and cancel flag) in another folder.
-    GitRunner in(const QString& cwd) const { return GitRunner(cwd, m_cancel); }
+    GitRunner in(const QString& cwd) const {
+        GitRunner runner(cwd, m_cancel);
+        runner.m_config = m_config;
+        return runner;
+    }
     // The same folder, and a run that nothing can cancel (for putting things back).
-    GitRunner uncancellable() const { return GitRunner(m_cwd); }
+    GitRunner uncancellable() const {
+        GitRunner runner(m_cwd);
+        runner.m_config = m_config;
+        return runner;
+    }
+    // The same runner with a configuration value every run sees, as `git -c` would give it
+    // (through GIT_CONFIG_COUNT, after any the environment already holds).
+    GitRunner withConfig(const QString& key, const QString& value) const {
+        GitRunner runner = *this;
+        runner.m_config.append({key, value});
+        return runner;
+    }
 
     // Blocks until git exits. Throws GitLaunchError, or GitCancelled once the flag is set.
     Result runImpl(const QStringList& args, const QMap<QString, QString>& env = {},
@@ -98,4 +113,5 @@ public:
 private:
     QString m_cwd;
     CancelFlag m_cancel;
+    QList<std::pair<QString, QString>> m_config;
 };

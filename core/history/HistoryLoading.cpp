@@ -4,23 +4,41 @@
 #include "RebaseEngine.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QTimeZone>
 
 #include <limits>
 
 namespace {
 const QString logDateFormat = QStringLiteral("--date=format:%b %-d, %Y");
+// The parents first, then what parseCommitLine reads.
 const QString logPrettyFormat =
-    QStringLiteral("--pretty=format:%H%x09%h%x09%an%x09%ad%x09%at%x09%s");
+    QStringLiteral("--pretty=format:%P%x09%H%x09%h%x09%an%x09%ad%x09%at%x09%s");
+
+struct Log {
+    QList<Commit> commits; // oldest first
+    // Whether each commit's only parent is the one before it.
+    bool chained = true;
+    QString oldestParents; // the parents of the oldest commit, as git printed them
+};
 
 // git prints newest first; plans are oldest first.
-QList<Commit> parseLog(const QString& output) {
-    QList<Commit> commits;
+Log parseLog(const QString& output) {
+    Log log;
+    QStringView childsParent;
     for (QStringView line : QStringView(output).split(u'\n', Qt::SkipEmptyParts)) {
-        if (std::optional<Commit> commit = RebaseEngine::parseCommitLine(line))
-            commits.prepend(*commit);
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab < 0)
+            continue;
+        if (std::optional<Commit> commit = RebaseEngine::parseCommitLine(line.mid(tab + 1))) {
+            if (!log.commits.isEmpty() && childsParent != commit->fullHash)
+                log.chained = false;
+            childsParent = line.first(tab);
+            log.commits.prepend(*commit);
+        }
     }
-    return commits;
+    log.oldestParents = childsParent.toString();
+    return log;
 }
 
 // Decimal with an optional sign; anything else counts as 0.
@@ -95,16 +113,24 @@ LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& cu
             throw EngineError::gitFailed(failure + log.standardError);
         return parseLog(log.standardOutput);
     };
+    GitRunner::Pending branchRead = m_runner.start(
+        {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(objectname)%00%(refname)"),
+         QStringLiteral("refs/heads/")});
+    // Whether the commits above the base are only the plan's rows, one on the other.
+    bool linear = false;
 
     if (customBase) {
         GitRunner::Pending log = startLog({*customBase + QStringLiteral("..") + loaded.head});
-        const QList<Commit> commits =
+        const Log read =
             takeLog(log, QStringLiteral("git log ") + *customBase + QStringLiteral("..HEAD: "));
+        const QList<Commit>& commits = read.commits;
         if (commits.isEmpty())
             throw EngineError::tooFewCommits();
         loaded.plan = planOf(commits.cbegin(), commits.cend());
         loaded.base = *customBase;
         loaded.chopableTotal = commits.size();
+        linear = read.chained && read.oldestParents == *customBase &&
+                 commits.last().fullHash == loaded.head;
     } else {
         if (depth < 0)
             throw EngineError::tooFewCommits();
@@ -119,15 +145,55 @@ LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& cu
         const qint64 chopable = parseCount(count.wait().standardOutput.trimmed()) - 1;
         if (chopable < 0 || std::min(depth, chopable) == 0)
             throw EngineError::tooFewCommits();
-        const QList<Commit> commits = takeLog(log, QStringLiteral("git log: "));
+        const Log read = takeLog(log, QStringLiteral("git log: "));
+        const QList<Commit>& commits = read.commits;
         if (commits.size() < 2)
             throw EngineError::tooFewCommits();
         loaded.base = commits.first().fullHash;
         loaded.plan = planOf(commits.cbegin() + 1, commits.cend());
         loaded.chopableTotal = chopable;
+        linear = read.chained && commits.last().fullHash == loaded.head;
     }
+    if (!linear)
+        loaded.graph = rangeGraph(loaded.base, loaded.head);
+    loaded.branchesAt = branchesAt(loaded.plan, branchRead, headRef);
     loaded.movingBranches = branchesMovingWith(loaded.plan, rewriteConfig(configRead));
     return loaded;
+}
+
+RangeGraph RebaseEngine::rangeGraph(const QString& base, const QString& head) const {
+    const GitRunner::Result list =
+        m_runner.runImpl({QStringLiteral("rev-list"), QStringLiteral("--parents"),
+                          base + QStringLiteral("..") + head});
+    if (list.exitCode != 0)
+        throw EngineError::gitFailed(QStringLiteral("git rev-list: ") + list.standardError);
+    RangeGraph graph;
+    for (QStringView line : QStringView(list.standardOutput).split(u'\n', Qt::SkipEmptyParts)) {
+        const QList<QStringView> hashes = line.split(u' ', Qt::SkipEmptyParts);
+        QStringList& parents = graph.parents[hashes.first().toString()];
+        for (qsizetype i = 1; i < hashes.size(); ++i)
+            parents.append(hashes[i].toString());
+    }
+    return graph;
+}
+
+QMap<QString, QStringList> RebaseEngine::branchesAt(const QList<PlanItem>& plan,
+                                                    GitRunner::Pending& read,
+                                                    const QString& headRef) {
+    QSet<QString> rows;
+    for (const PlanItem& item : plan)
+        rows.insert(item.id());
+    QMap<QString, QStringList> branches;
+    const GitRunner::Result refs = read.wait();
+    for (QStringView line : QStringView(refs.standardOutput).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype separator = line.indexOf(QChar(0));
+        const QStringView name = line.mid(separator + 1);
+        if (separator < 0 || name == headRef || !rows.contains(line.first(separator).toString()))
+            continue;
+        branches[line.first(separator).toString()].append(
+            name.mid(QStringLiteral("refs/heads/").size()).toString());
+    }
+    return branches;
 }
 
 QString RebaseEngine::diff(const QString& hash) const {

@@ -5,6 +5,7 @@
 #include "ConflictedFile.h"
 #include "GitRunner.h"
 #include "PlanItem.h"
+#include "PlanRange.h"
 #include "RebaseOutcome.h"
 #include "RestoreResult.h"
 
@@ -37,6 +38,10 @@ struct LoadedPlan {
     // With rebase.updateRefs: the other branches that point at a row's commit, by its hash;
     // they move with their commits.
     QMap<QString, QStringList> movingBranches;
+    // Every other local branch that points at a row's commit, by its hash.
+    QMap<QString, QStringList> branchesAt;
+    // The range from the base to HEAD with its merges; empty when it is linear.
+    RangeGraph graph;
 
     PlanOrigin origin() const { return {base, head, branch}; }
 
@@ -61,6 +66,8 @@ public:
 
     // History
     LoadedPlan loadPlan(qint64 depth, const std::optional<QString>& customBase) const;
+    // The commits between `base` and `head`, merges included.
+    RangeGraph rangeGraph(const QString& base, const QString& head) const;
     // The commit's header, stat and patch, for the eye (bytes that are not UTF-8 shown as
     // U+FFFD).
     QString diff(const QString& hash) const;
@@ -183,6 +190,10 @@ private:
     // Read with startRewriteConfig(), so it runs beside other work.
     GitRunner::Pending startRewriteConfig() const;
     static RewriteConfig rewriteConfig(GitRunner::Pending& read);
+    // The local branches other than `headRef` that point at the plan's commits, by hash, from
+    // a `for-each-ref` of refs/heads started earlier.
+    static QMap<QString, QStringList> branchesAt(const QList<PlanItem>& plan,
+                                                 GitRunner::Pending& read, const QString& headRef);
     // With rebase.updateRefs set, the other local branches that point at the plan's commits
     // (not checked out anywhere), by commit hash.
     QMap<QString, QStringList> branchesMovingWith(const QList<PlanItem>& plan,

@@ -28,10 +28,10 @@ RowForecast rowOf(Kind kind) {
     return forecast;
 }
 
-QString markKinds(const QVariantMap& marks, const QStringList& ids) {
+QString markKinds(const PlanPreviewer::Marks& marks, const QStringList& ids) {
     QStringList kinds;
     for (const QString& id : ids)
-        kinds.append(marks.value(id).toMap().value(QStringLiteral("kind")).toString());
+        kinds.append(marks.value(id).kind);
     return kinds.join(QLatin1Char(' '));
 }
 } // namespace

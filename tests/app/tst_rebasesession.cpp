@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(session.baseHash(), hashes[98]);
         session.clearCustomBase();
         QVERIFY(settled(session));
-        QCOMPARE(session.plan().size(), 1); // the depth follows what was loaded last
+        QCOMPARE(session.plan().size(), 99); // back to the depth chosen: all
 
         repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
         QVERIFY(loaded(session, repo.path(), 3));
@@ -556,10 +556,13 @@ private slots:
         RebaseSession session;
         QVERIFY(loaded(session, repo.path()));
         session.movePlanItems({0}, 2);
+        const QList<PlanItem> edited = session.plan();
         session.apply();
         QVERIFY(waitForOperation(session));
         QCOMPARE(session.status(), QStringLiteral("Rebase did not start. Nothing was changed."));
         QCOMPARE(session.lastOutcomeKind(), QStringLiteral("refused"));
+        QCOMPARE(session.plan(), edited);
+        QVERIFY(session.hasChanges());
         QCOMPARE(repo.read(QStringLiteral("file2.txt")), QByteArray("unsaved\n"));
     }
 
@@ -591,19 +594,20 @@ private slots:
         QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
     }
 
-    // Without edits there is nothing to keep: the plan is read again at once.
-    void unchangedPlanIsReadAgainWhenTheBranchMoved() {
+    // Without edits nothing is rewritten, whatever happened to the branch meanwhile.
+    void unchangedPlanHasNothingToApply() {
         GitRepoFixture repo;
         repo.commitSeries(3);
         RebaseSession session;
         QVERIFY(loaded(session, repo.path()));
         repo.commitFile(QStringLiteral("late.txt"), "late\n", QStringLiteral("Late"));
+        QSignalSpy applying(&session, &RebaseSession::isApplyingChanged);
         session.apply();
-        QVERIFY(waitForOperation(session));
-        QVERIFY(settled(session));
-        QCOMPARE(session.plan().last().commit.subject, QStringLiteral("Late"));
-        QVERIFY2(session.status().endsWith(QLatin1String("The plan now shows what is there.")),
-                 qPrintable(session.status()));
+        QCOMPARE(applying.count(), 0);
+        QCOMPARE(session.status(),
+                 QStringLiteral("Nothing to apply: every row is as it was loaded."));
+        QCOMPARE(repo.git({QStringLiteral("for-each-ref"), QStringLiteral("refs/tavrick-backup/")}),
+                 QString());
     }
 
     // A stopped rebase is this window's to resume only when Tavrick started it and no other
@@ -658,6 +662,7 @@ private slots:
         QVERIFY(loaded(session, repo.path()));
         QCOMPARE(session.externalOperation(), QStringLiteral("a merge"));
         QVERIFY(session.status().contains(QLatin1String("in the middle of a merge")));
+        session.setVerb(session.plan().last().id(), Verb::Drop);
         session.apply();
         QVERIFY(waitForOperation(session));
         QVERIFY(session.status().startsWith(QLatin1String("Apply failed: Another git operation")));
@@ -681,6 +686,7 @@ private slots:
                            session.plan()[0].commit.subject);
         session.cancelOperation(); // nothing runs: nothing to cancel
         QVERIFY(!session.isCancelling());
+        const QList<PlanItem> edited = session.plan();
         session.apply();
         QVERIFY(session.isApplying());
         QTest::qWait(1500);
@@ -694,13 +700,110 @@ private slots:
         QCOMPARE(repo.head(), before);
         QVERIFY(!RebaseEngine(repo.runner()).isRebaseInProgress());
         QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+        QCOMPARE(session.plan(), edited); // the plan is the user's to try again
 
         // The next apply is not cancelled by the last one's flag.
         QFile::remove(repo.path() + QStringLiteral("/.git/hooks/commit-msg"));
-        session.movePlanItems({0}, 3);
         session.apply();
         QVERIFY(waitForOperation(session));
         QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+    }
+
+    // Aborting a stop puts the branch back, and the plan with its order and rewords stays as
+    // the user left it, to be fixed and tried again.
+    void abortKeepsThePlan() {
+        GitRepoFixture repo;
+        makeConflict(repo);
+        const QString before = repo.head();
+        RebaseSession session;
+        QVERIFY(loaded(session, repo.path()));
+        const QString later = idOf(session, QStringLiteral("Later 2"));
+        session.saveReword(later, QStringLiteral("Later, reworded"), QStringLiteral("Later 2"));
+        session.setVerb(idOf(session, QStringLiteral("First change")), Verb::Drop);
+        const QList<PlanItem> edited = session.plan();
+        session.apply();
+        QVERIFY(waitForOperation(session));
+        QVERIFY(session.stop()->isStopped());
+        session.stop()->abortConflictedRebase();
+        QVERIFY(waitForOperation(session));
+        QVERIFY(settled(session));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("aborted"));
+        QCOMPARE(repo.head(), before);
+        QCOMPARE(session.plan(), edited);
+        QVERIFY(session.hasChanges());
+    }
+
+    // Rows before the first change are never rewritten: in a history with a merge, a reword of
+    // the newest commit keeps the merge and every commit below it.
+    void applyStartsAtTheFirstChangedRow() {
+        GitRepoFixture repo;
+        repo.commitSeries(2);
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                  QStringLiteral("feature")});
+        repo.commitFile(QStringLiteral("f.txt"), "f\n", QStringLiteral("Feature"));
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+        repo.commitFile(QStringLiteral("m.txt"), "m\n", QStringLiteral("Main"));
+        repo.git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-ff"),
+                  QStringLiteral("--no-edit"), QStringLiteral("feature")});
+        const QString merge = repo.head();
+        repo.commitFile(QStringLiteral("t.txt"), "t\n", QStringLiteral("Top"));
+        RebaseSession session;
+        QVERIFY(loaded(session, repo.path()));
+        QCOMPARE(session.mergeCount(), 1);
+        QCOMPARE(session.plan().size(), 4);
+        // Untouched, nothing would be rewritten; the newest row reworded starts above the merge.
+        QVERIFY(session.planStart().plan.isEmpty());
+        session.saveReword(session.plan().last().id(), QStringLiteral("Top, reworded"),
+                           QStringLiteral("Top"));
+        const PlanStart start = session.planStart();
+        QCOMPARE(start.firstRow, 3);
+        QCOMPARE(start.flattenedMerges, 0);
+        session.apply();
+        QVERIFY(waitForOperation(session));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD^")}).trimmed(), merge);
+        QCOMPARE(
+            repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")})
+                .trimmed(),
+            QStringLiteral("Top, reworded"));
+    }
+
+    // A branch on a rewritten commit is named on its row, stays on the old commit unless the
+    // user asks to move it along, and a branch below the first change needs no moving.
+    void branchesOnRewrittenCommits_data() {
+        QTest::addColumn<bool>("moveAlong");
+        QTest::newRow("left on the old commit") << false;
+        QTest::newRow("moved along") << true;
+    }
+    void branchesOnRewrittenCommits() {
+        QFETCH(bool, moveAlong);
+        GitRepoFixture repo;
+        const QStringList hashes = repo.commitSeries(5);
+        repo.git({QStringLiteral("branch"), QStringLiteral("below"), hashes[1]});
+        repo.git({QStringLiteral("branch"), QStringLiteral("stacked"), hashes[3]});
+        RebaseSession session;
+        QVERIFY(loaded(session, repo.path()));
+        const PlanListModel& plan = *session.planModel();
+        QCOMPARE(plan.index(0).data(PlanListModel::BranchesRole).toStringList(),
+                 QStringList{"below"});
+        QCOMPARE(plan.index(2).data(PlanListModel::BranchesRole).toStringList(),
+                 QStringList{"stacked"});
+        QCOMPARE(plan.index(2).data(PlanListModel::RowNumberRole).toInt(), 3);
+        session.saveReword(hashes[2], QStringLiteral("Reworded"), QStringLiteral("Commit 3"));
+        QCOMPARE(session.stayingBranches(session.planStart()), QStringList{"stacked"});
+        session.setMoveBranchesAlong(moveAlong);
+        session.apply();
+        QVERIFY(waitForOperation(session));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+        const QString stacked =
+            repo.git({QStringLiteral("rev-parse"), QStringLiteral("stacked")}).trimmed();
+        QCOMPARE(stacked,
+                 moveAlong
+                     ? repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}).trimmed()
+                     : hashes[3]);
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("below")}).trimmed(),
+                 hashes[1]);
+        QVERIFY(!session.moveBranchesAlong()); // for that apply only
     }
 
     // A plan git cannot carry out is refused before anything happens.

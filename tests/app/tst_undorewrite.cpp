@@ -67,6 +67,26 @@ private slots:
                                   (QStringList{"Commit 2", "Commit 4", "Commit 3"}), timeout);
     }
 
+    // A fold leaves one commit fewer; Undo brings the rows back at the depth the user chose,
+    // not at the count the rewrite left.
+    void undoKeepsTheChosenDepth() {
+        GitRepoFixture repo;
+        repo.commitSeries(6);
+        RebaseSession session;
+        session.load(repo.path());
+        QTRY_COMPARE_WITH_TIMEOUT(session.plan().size(), 5, timeout);
+        session.setVerb(session.plan().last().id(), Verb::Fixup);
+        QSignalSpy finished(&session, &RebaseSession::operationFinished);
+        session.apply();
+        QVERIFY(finished.wait(timeout));
+        QCOMPARE(session.lastOutcomeKind(), QStringLiteral("success"));
+        QCOMPARE(session.plan().size(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(session.canUndoRewrite(), timeout);
+        session.undoRewrite();
+        QTRY_COMPARE_WITH_TIMEOUT(session.plan().size(), 5, timeout);
+        QCOMPARE(session.requestedDepth(), Preferences::shared().defaultDepth());
+    }
+
     // A commit made in a terminal after the apply, with the window not reloaded: Undo must
     // not take the branch back past it.
     void undoFromAStaleViewKeepsTheNewerCommit() {

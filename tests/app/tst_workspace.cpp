@@ -163,7 +163,10 @@ private slots:
         workspace.openRepo(repo.path());
         RebaseSession* session = workspace.activeSession();
         QVERIFY(settled(*session));
-        session->apply(); // the plan as loaded: no edits to lose, but git runs
+        // A reword: the history keeps its two changes for the conflict below.
+        session->saveReword(session->plan().last().id(), QStringLiteral("Reworded"),
+                            session->plan().last().commit.subject);
+        session->apply();
         QVERIFY(workspace.isApplying());
         workspace.requestClose(session->id());
         QCOMPARE(workspace.pendingClose(), session);

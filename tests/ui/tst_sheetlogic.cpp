@@ -319,6 +319,47 @@ private slots:
         QCOMPARE(texts.afterApplyHtml, afterApply);
     }
 
+    // What the rewrite reaches beyond the rows: the rows it leaves, the merges it flattens and
+    // the branches left on the old commits (or moved along for this apply).
+    void confirmTellsTheReach_data() {
+        QTest::addColumn<int>("untouched");
+        QTest::addColumn<int>("merges");
+        QTest::addColumn<QStringList>("staying");
+        QTest::addColumn<bool>("movingAlong");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QStringList>("extraBullets");
+        QTest::newRow("whole plan") << 0 << 0 << QStringList() << false
+                                    << "4 commits will be rewritten in place." << QStringList();
+        QTest::newRow("one row kept, one merge")
+            << 1 << 1 << QStringList() << false
+            << "3 commits will be rewritten in place; row 1 stays as it is."
+            << QStringList{"1 merge commit in this range will be flattened."};
+        QTest::newRow("rows kept, 89 merges, a branch staying")
+            << 2 << 89 << QStringList{"stacked"} << false
+            << "2 commits will be rewritten in place; rows 1–2 stay as they are."
+            << QStringList{"Branch stacked stays on the old commits.",
+                           "89 merge commits in this range will be flattened."};
+        QTest::newRow("branches moved along")
+            << 0 << 0 << QStringList{"part-1", "part-2"} << true
+            << "4 commits will be rewritten in place."
+            << QStringList{"Branches part-1, part-2 will move with the rewritten commits."};
+    }
+    void confirmTellsTheReach() {
+        QFETCH(int, untouched);
+        QFETCH(int, merges);
+        QFETCH(QStringList, staying);
+        QFETCH(bool, movingAlong);
+        QFETCH(QString, subtitle);
+        QFETCH(QStringList, extraBullets);
+        const QList<PlanItem> plan = planOf({QStringLiteral("pick"), QStringLiteral("pick"),
+                                             QStringLiteral("pick"), QStringLiteral("drop")});
+        const ConfirmSummary::Texts texts = ConfirmSummary::textsFor(
+            plan, false, QStringLiteral("main"), {}, {untouched, merges, staying, movingAlong});
+        QCOMPARE(texts.subtitle, subtitle);
+        QCOMPARE(texts.bullets.mid(1), extraBullets);
+        QCOMPARE(texts.stayingBranches, staying);
+    }
+
     // With rebase.updateRefs the sheet names the branches that move with the plan's commits.
     void confirmNamesMovingBranches() {
         const QList<PlanItem> plan = planOf({QStringLiteral("pick"), QStringLiteral("reword")});
@@ -566,7 +607,9 @@ private slots:
         const QString name =
             QStringLiteral("\u201c") + session->repoName() + QStringLiteral("\u201d");
         QCOMPARE(CloseTexts::quitMessage(&workspace), QString());
+        session->movePlanItems({0}, 2);
         session->apply();
+        QVERIFY2(session->isApplying(), qPrintable(session->status()));
         QCOMPARE(CloseTexts::closeMessage(session),
                  name + QStringLiteral(" is being rewritten right now. Git is left to finish, and "
                                        "the tab closes when it is done. If git stops on a "

@@ -76,6 +76,8 @@ void ConfirmSummary::setSession(RebaseSession* session) {
         connect(plan, &QAbstractItemModel::layoutChanged, this, &ConfirmSummary::refresh);
         connect(session, &RebaseSession::branchChanged, this, &ConfirmSummary::refresh);
         connect(session, &RebaseSession::isReorderedChanged, this, &ConfirmSummary::refresh);
+        connect(session, &RebaseSession::moveBranchesAlongChanged, this, &ConfirmSummary::refresh);
+        connect(session, &RebaseSession::mergeCountChanged, this, &ConfirmSummary::refresh);
     }
     emit sessionChanged();
     refresh();
@@ -95,7 +97,8 @@ QString ConfirmSummary::backupNoticeHtml() {
 
 ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool reordered,
                                                const QString& branch,
-                                               const QMap<QString, QStringList>& movingBranches) {
+                                               const QMap<QString, QStringList>& movingBranches,
+                                               const Reach& reach) {
     qsizetype drops = 0;
     qsizetype squashes = 0;
     qsizetype fixups = 0;
@@ -148,12 +151,40 @@ ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool
                  ? tr("Branch %1 will move with the rewritten commits (rebase.updateRefs).")
                  : tr("Branches %1 will move with the rewritten commits (rebase.updateRefs)."))
                 .arg(moving.join(QStringLiteral(", "))));
+    const QString staying = reach.stayingBranches.join(QStringLiteral(", "));
+    const bool one = reach.stayingBranches.size() == 1;
+    if (!staying.isEmpty() && reach.movingAlong)
+        texts.bullets.append((one ? tr("Branch %1 will move with the rewritten commits.")
+                                  : tr("Branches %1 will move with the rewritten commits."))
+                                 .arg(staying));
+    else if (!staying.isEmpty())
+        texts.bullets.append((one ? tr("Branch %1 stays on the old commits.")
+                                  : tr("Branches %1 stay on the old commits."))
+                                 .arg(staying));
+    texts.stayingBranches = reach.stayingBranches;
+    if (reach.flattenedMerges > 0)
+        texts.bullets.append(counted(reach.flattenedMerges,
+                                     tr("%1 merge commit in this range will be flattened."),
+                                     tr("%1 merge commits in this range will be flattened.")));
 
     texts.resultingCount =
         static_cast<int>(plan.size() - drops - squashes - fixups + addedBySplits);
     texts.title = tr("Apply rebase to %1?").arg(branch.isEmpty() ? tr("(detached HEAD)") : branch);
-    texts.subtitle = counted(plan.size(), tr("%1 commit will be rewritten in place."),
-                             tr("%1 commits will be rewritten in place."));
+    const qsizetype rewritten = plan.size() - reach.untouchedRows;
+    texts.subtitle = reach.untouchedRows == 0
+                         ? counted(rewritten, tr("%1 commit will be rewritten in place."),
+                                   tr("%1 commits will be rewritten in place."))
+                     : reach.untouchedRows == 1
+                         ? counted(rewritten,
+                                   tr("%1 commit will be rewritten in place; row 1 stays as it is."),
+                                   tr("%1 commits will be rewritten in place; row 1 stays as it "
+                                      "is."))
+                         : counted(rewritten,
+                                   tr("%1 commit will be rewritten in place; rows 1–%2 stay as "
+                                      "they are."),
+                                   tr("%1 commits will be rewritten in place; rows 1–%2 stay as "
+                                      "they are."))
+                               .arg(reach.untouchedRows);
     texts.afterApplyHtml = counted(texts.resultingCount, tr("After Apply: <b>%1</b> commit on %2."),
                                    tr("After Apply: <b>%1</b> commits on %2."))
                                .arg((branch.isEmpty() ? tr("branch") : branch).toHtmlEscaped());
@@ -161,9 +192,15 @@ ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool
 }
 
 void ConfirmSummary::refresh() {
-    const Texts texts = m_session ? textsFor(m_session->plan(), m_session->isReordered(),
-                                             m_session->branch(), m_session->movingBranches())
-                                  : textsFor({}, false, {});
+    Texts texts = textsFor({}, false, {});
+    if (m_session) {
+        const PlanStart start = m_session->planStart();
+        texts = textsFor(m_session->plan(), m_session->isReordered(), m_session->branch(),
+                         m_session->movingBranches(),
+                         {start.plan.isEmpty() ? 0 : start.firstRow,
+                          start.plan.isEmpty() ? 0 : start.flattenedMerges,
+                          m_session->stayingBranches(start), m_session->moveBranchesAlong()});
+    }
     if (m_texts == texts)
         return;
     m_texts = texts;

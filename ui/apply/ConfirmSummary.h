@@ -37,6 +37,14 @@ private:
     QPointer<RebaseSession> m_session;
 };
 
+// What a rewrite reaches beyond the plan's rows.
+struct ConfirmReach {
+    int untouchedRows = 0;   // rows at the start that stay as they are
+    int flattenedMerges = 0; // merge commits above where the rewrite starts
+    QStringList stayingBranches;
+    bool movingAlong = false; // the staying branches are moved too, for this Apply
+};
+
 // What the confirmation sheet says about applying the session's plan, kept current while the
 // sheet is open.
 class ConfirmSummary : public QObject {
@@ -52,6 +60,9 @@ class ConfirmSummary : public QObject {
     Q_PROPERTY(QString afterApplyHtml READ afterApplyHtml NOTIFY textsChanged)
     Q_PROPERTY(QString backupNoticeHtml READ backupNoticeHtml CONSTANT)
     Q_PROPERTY(ConfirmPreviewModel* preview READ preview CONSTANT)
+    // Branches on rewritten commits that rebase.updateRefs would not move: the sheet offers to
+    // move them along.
+    Q_PROPERTY(QStringList stayingBranches READ stayingBranches NOTIFY textsChanged)
 
 public:
     struct Texts {
@@ -60,9 +71,11 @@ public:
         QStringList bullets;
         int resultingCount = 0;
         QString afterApplyHtml; // the resulting count in bold
+        QStringList stayingBranches;
 
         bool operator==(const Texts&) const = default;
     };
+    using Reach = ConfirmReach;
 
     explicit ConfirmSummary(QObject* parent = nullptr);
 
@@ -80,7 +93,9 @@ public:
     // `branch` empty means a detached HEAD; `movingBranches` are the other branches on the
     // plan's commits that move with them (rebase.updateRefs), by commit hash.
     static Texts textsFor(const QList<PlanItem>& plan, bool reordered, const QString& branch,
-                          const QMap<QString, QStringList>& movingBranches = {});
+                          const QMap<QString, QStringList>& movingBranches = {},
+                          const Reach& reach = {});
+    const QStringList& stayingBranches() const { return m_texts.stayingBranches; }
 
 signals:
     void sessionChanged();

@@ -30,7 +30,8 @@ SheetPopup {
 
     ConfirmSummary {
         id: summary
-        session: root.session
+        // Only while shown: it follows every edit, and a plan can be a hundred thousand rows.
+        session: root.visible ? root.session : null
     }
 
     ColumnLayout {
@@ -96,6 +97,14 @@ SheetPopup {
                     }
                 }
             }
+            CheckBox {
+                objectName: "moveBranchesAlong"
+                visible: summary.stayingBranches.length > 0
+                text: summary.stayingBranches.length === 1 ? "Move " + summary.stayingBranches[0] + " along"
+                                                           : "Move these branches along"
+                checked: root.session !== null && root.session.moveBranchesAlong
+                onToggled: root.session.moveBranchesAlong = checked
+            }
             Label {
                 visible: summary.bullets.length === 0
                 Layout.fillWidth: true
@@ -141,6 +150,7 @@ SheetPopup {
         ColumnLayout {
             spacing: 6
             Layout.fillWidth: true
+            Layout.fillHeight: true // gives way first when the sheet reaches its height
 
             SheetHeading {
                 text: qsTr("Plan")
@@ -148,6 +158,9 @@ SheetPopup {
             SheetBox {
                 id: previewBox
                 Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: Math.min(implicitHeight, 90)
+                Layout.maximumHeight: implicitHeight
                 readonly property bool scrolls: preview.fullHeight + 2 > 220
                 implicitHeight: scrolls ? 220 : preview.fullHeight + 2
 

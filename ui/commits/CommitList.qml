@@ -142,6 +142,12 @@ ColumnLayout {
         text: "edit"
     }
     TextMetrics {
+        id: rowNumberMetrics
+        font.pixelSize: Theme.caption2Size
+        font.family: Theme.monoFamily
+        text: String(root.rowCount)
+    }
+    TextMetrics {
         id: splitCountMetrics
         font.pixelSize: Theme.caption2Size
         font.family: Theme.monoFamily
@@ -232,6 +238,9 @@ ColumnLayout {
             keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
             spacing: 1
+            // A jump (Home, End, a filter) gives the rows that leave the view to the rows that
+            // come in, rather than building a page of rows anew.
+            reuseItems: true
             // The plan itself unless a filter hides rows: a drag moves the plan's rows, and
             // the filter would answer a move by rebuilding every row under the pointer.
             model: filter.active ? filter : root.session ? root.session.plan : null
@@ -249,6 +258,7 @@ ColumnLayout {
                 editable: root.editable
                 movable: root.movable
                 chipSlotWidth: root.chipSlotWidth
+                rowNumberWidth: rowNumberMetrics.advanceWidth
                 onSelectRequested: modifiers => {
                     selection.click(row.index, modifiers)
                     list.forceActiveFocus()
@@ -264,7 +274,9 @@ ColumnLayout {
                     contextMenu.openFor(row, x, y)
                 }
                 onDropped: fromRow => root.session.plan.moveRow(fromRow, row.index)
-                forecastMark: root.session ? root.session.preview.marks[row.commitId] ?? null : null
+                // Read anew with each forecast (the revision), one row's mark at a time.
+                forecastMark: root.session ? (root.session.preview.marksRevision,
+                                              root.session.preview.markFor(row.commitId)) : null
                 forecastStale: root.session !== null && root.session.preview.checking
                 onConflictMarkClicked: {
                     root.session.selectCommit(row.commitId)

@@ -80,7 +80,9 @@ Item {
             bottomPadding: 3
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: qsTr("Choose how many recent commits to show")
+            ToolTip.text: root.session && root.session.mergeCount > 0
+                          ? qsTr("Choose how many recent commits to show") + ". " + CommitListLogic.mergeNote(root.session.mergeCount)
+                          : qsTr("Choose how many recent commits to show")
             Accessible.name: qsTr("Commits shown: %1").arg(depthLabel.text)
             Accessible.description: ToolTip.text
             contentItem: RowLayout {
@@ -134,6 +136,14 @@ Item {
                     visible: root.customBase === ""
                     choice: CommitListLogic.allChoice(root.count, root.total)
                     onTriggered: root.session.loadAll()
+                }
+                MenuItem {
+                    objectName: "mergeNote"
+                    readonly property int merges: root.session ? root.session.mergeCount : 0
+                    visible: merges > 0
+                    height: visible ? implicitHeight : 0
+                    enabled: false
+                    text: CommitListLogic.mergeNote(merges)
                 }
             }
         }

@@ -113,6 +113,16 @@ MenuChoice CommitListLogic::clearBaseChoice() const {
             true};
 }
 
+QString CommitListLogic::mergeNote(int merges) const {
+    if (merges < 1)
+        return {};
+    return counted(merges,
+                   tr("%1 merge commit in this range is not listed; Apply flattens those above "
+                      "the first row it changes."),
+                   tr("%1 merge commits in this range are not listed; Apply flattens those above "
+                      "the first row it changes."));
+}
+
 QString CommitListLogic::absorbedBadge(int absorbed) const {
     return absorbed < 1 ? QString() : QStringLiteral("+%1").arg(absorbed);
 }

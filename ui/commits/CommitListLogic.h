@@ -58,6 +58,8 @@ public:
     Q_INVOKABLE MenuChoice depthChoice(qint64 depth, qint64 count) const;
     Q_INVOKABLE MenuChoice allChoice(qint64 count, qint64 total) const;
     Q_INVOKABLE MenuChoice clearBaseChoice() const;
+    // Why the rows are fewer than the commits, when the range holds merges.
+    Q_INVOKABLE QString mergeNote(int merges) const;
 
     // A row.
     Q_INVOKABLE QString absorbedBadge(int absorbed) const;

@@ -23,6 +23,8 @@ Item {
     required property bool hasEditPlan
     required property int bucketCount
     required property var bucketSubjects
+    required property var branches
+    required property int rowNumber
 
     property bool selected: false
     // The selected row whose diff is shown, marked while several are selected.
@@ -32,6 +34,7 @@ Item {
     property bool forecastStale: false
     property bool movable: editable
     property real chipSlotWidth: 62
+    property real rowNumberWidth: 24
     readonly property Item chip: verbChip
     readonly property bool dragging: dragHandler.active
 
@@ -136,6 +139,17 @@ Item {
                 Layout.topMargin: 2
                 Layout.bottomMargin: 2
                 spacing: 6
+
+                Label {
+                    objectName: "rowNumber"
+                    Layout.alignment: Qt.AlignBaseline
+                    Layout.preferredWidth: root.rowNumberWidth
+                    horizontalAlignment: Text.AlignRight
+                    text: root.rowNumber
+                    font.pixelSize: Theme.caption2Size
+                    font.family: Theme.monoFamily
+                    color: root.secondaryText
+                }
 
                 Item {
                     id: grip
@@ -262,6 +276,31 @@ Item {
                     font.pixelSize: Theme.captionSize
                     font.family: Theme.monoFamily
                     color: root.secondaryText
+                }
+
+                Repeater {
+                    model: root.branches
+                    delegate: Label {
+                        required property string modelData
+                        objectName: "branchChip"
+                        Layout.alignment: Qt.AlignBaseline
+                        Layout.maximumWidth: 140
+                        text: modelData
+                        elide: Text.ElideMiddle
+                        font.pixelSize: Theme.caption2Size
+                        font.family: Theme.monoFamily
+                        color: root.selected ? Theme.textOnAccent : Theme.accentText
+                        leftPadding: 5
+                        rightPadding: 5
+                        topPadding: 1
+                        bottomPadding: 1
+                        background: Rectangle {
+                            radius: height / 2
+                            color: "transparent"
+                            border.width: 1
+                            border.color: root.selected ? Theme.textOnAccent : Theme.accentText
+                        }
+                    }
                 }
 
                 Label {

@@ -41,10 +41,17 @@ void PlanFilterModel::setText(const QString& text) {
     m_text = text;
     const QStringList terms = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (terms != m_terms) {
-        m_terms = terms;
-        if (sourceModel())
-            invalidateFilter();
-        follow();
+        // Filtered anew in one reset: invalidating the filter would announce every run of rows
+        // that comes or goes, and the list would take each of those apart on its own. Setting
+        // the plan as the source, or taking it away, is a reset of its own.
+        if (terms.isEmpty() != m_terms.isEmpty()) {
+            m_terms = terms;
+            follow();
+        } else {
+            beginResetModel();
+            m_terms = terms;
+            endResetModel();
+        }
     }
     emit textChanged();
 }
@@ -86,11 +93,10 @@ bool PlanFilterModel::matches(const QStringList& terms, const QString& subject,
 }
 
 bool PlanFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-    if (m_terms.isEmpty())
+    if (m_terms.isEmpty() || sourceParent.isValid() || !m_plan)
         return true;
-    const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
-    const auto text = [&row](int role) { return row.data(role).toString(); };
-    return matches(m_terms, text(PlanListModel::SubjectRole),
-                   text(PlanListModel::OriginalSubjectRole), text(PlanListModel::AuthorRole),
-                   text(PlanListModel::CommitIdRole));
+    // Read from the rows themselves: the model's roles would box every field of every row.
+    const PlanItem& item = m_plan->items()[sourceRow];
+    return matches(m_terms, item.displaySubject(), item.commit.subject, item.commit.author,
+                   item.commit.fullHash);
 }

@@ -113,6 +113,8 @@ QString DemoRepository::createShop(const QString& parent, const QString& name) {
                    "  const amount = total(cart.items);",
                    "  return { amount, currency: cart.currency ?? 'EUR' };", "}"}));
     b.commit(QStringLiteral("Refuse to check out an empty cart"), grace, 24 * 3);
+    // A branch stacked on this one: its row carries the name.
+    b.git({QStringLiteral("branch"), QStringLiteral("checkout-guard")});
     b.write(QStringLiteral("README.md"), "# Shop frontend\n\nThe storefront of the demo "
                                          "shop.\n\n![logo](assets/logo.png)\n\nRun `npm start`.\n");
     b.commit(QStringLiteral("WIP readme"), linus, 30);

@@ -306,6 +306,36 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("Caf")), qPrintable(message));
     }
 
+    // A linear range needs no graph; one with a merge is read whole, merges included. Other
+    // branches on the rows are named, the checked-out one is not.
+    void mergesAndBranchesOfTheRange() {
+        GitRepoFixture repo;
+        const QStringList hashes = repo.commitSeries(3);
+        repo.git({QStringLiteral("branch"), QStringLiteral("old"), hashes[1]});
+        const RebaseEngine engine(repo.runner());
+        LoadedPlan loaded = engine.loadPlan(12, std::nullopt);
+        QVERIFY(loaded.graph.parents.isEmpty());
+        QCOMPARE(loaded.branchesAt, (QMap<QString, QStringList>{{hashes[1], {"old"}}}));
+        loaded = engine.loadPlan(12, hashes[0]);
+        QVERIFY(loaded.graph.parents.isEmpty());
+
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                  QStringLiteral("feature"), hashes[1]});
+        const QString feature =
+            repo.commitFile(QStringLiteral("f.txt"), "f\n", QStringLiteral("Feature"));
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+        repo.git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-ff"),
+                  QStringLiteral("--no-edit"), QStringLiteral("feature")});
+        const QString merge = repo.head();
+        repo.commitFile(QStringLiteral("t.txt"), "t\n", QStringLiteral("Top"));
+        loaded = engine.loadPlan(12, std::nullopt);
+        QCOMPARE(loaded.plan.size(), 4);
+        QCOMPARE(loaded.graph.parents.size(), 5);
+        QCOMPARE(loaded.graph.mergeCount(), 1);
+        QCOMPARE(loaded.graph.parents.value(merge), (QStringList{hashes[2], feature}));
+        QCOMPARE(loaded.branchesAt.value(feature), QStringList{"feature"});
+    }
+
     void timestampString() {
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}$"))
                     .match(RebaseEngine::timestampString())

@@ -89,12 +89,18 @@ Item {
         }
 
         function test_rowsFollowThePlan() {
-            const t = openList(fixtures.makeRepo(5))
+            const repo = fixtures.makeRepo(5)
+            fixtures.git(repo, ["branch", "stacked", "HEAD~2"])
+            const t = openList(repo)
             compare(t.list.count, 4)
             const subjects = []
             for (let i = 0; i < 4; ++i) {
                 const item = row(t.list, i)
                 compare(findNamed(item, "subjectLabel").text, t.session.plan.get(i).subject)
+                compare(findNamed(item, "rowNumber").text, String(i + 1))
+                // Another branch on a row's commit is named on the row.
+                const chip = findNamed(item, "branchChip")
+                compare(chip ? chip.text : "", i === 1 ? "stacked" : "")
                 subjects.push(findNamed(item, "subjectLabel").text)
             }
             compare(subjects.slice().sort(), ["Commit 2", "Commit 3", "Commit 4", "Commit 5"])
@@ -475,6 +481,7 @@ Item {
             verify(field.activeFocus)
             typeText("ADD A")
             compare(t.list.count, 2)
+            compare(findNamed(row(t.list, 0), "rowNumber").text, "2") // the plan's numbers
             compare(findNamed(t.view, "depthLabel").text, "2 of 4 match")
             compare(planIds(t.session), ids)
             // Hidden rows leave the selection, so a verb reaches only what is shown.
