@@ -598,7 +598,7 @@ void RebaseSession::apply() {
     // Rows before the first change are left as they are, with the merges below them.
     const PlanStart from = planStart();
     if (from.plan.isEmpty()) {
-        setActionMessage(QStringLiteral("Nothing to apply: every row is as it was loaded."));
+        setActionMessage(tr("Nothing to apply: every row is as it was loaded."));
         return;
     }
     // A plan git cannot carry out is refused before anything is touched.

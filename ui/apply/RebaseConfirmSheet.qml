@@ -100,8 +100,9 @@ SheetPopup {
             CheckBox {
                 objectName: "moveBranchesAlong"
                 visible: summary.stayingBranches.length > 0
-                text: summary.stayingBranches.length === 1 ? "Move " + summary.stayingBranches[0] + " along"
-                                                           : "Move these branches along"
+                text: summary.stayingBranches.length === 1 ? qsTr("Move %1 along").arg(summary.stayingBranches[0])
+                                                           : qsTr("Move these branches along")
+                Accessible.name: text
                 checked: root.session !== null && root.session.moveBranchesAlong
                 onToggled: root.session.moveBranchesAlong = checked
             }
