@@ -329,8 +329,8 @@ EncodedMessages encoded(const QMap<QString, QString>& messages, const QList<Plan
 }
 } // namespace
 
-RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& origin,
-                              const QString& summary) const {
+RebaseRun RebaseEngine::applyWithGit(const QList<PlanItem>& plan, const PlanOrigin& origin,
+                                     const QString& summary) const {
     if (const std::optional<QString> problem = planProblem(plan))
         throw EngineError::gitFailed(*problem);
     if (origin.head.isEmpty())

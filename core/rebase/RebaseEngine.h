@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActiveRebase.h"
+#include "ApplyRoute.h"
 #include "Commit.h"
 #include "ConflictedFile.h"
 #include "GitRunner.h"
@@ -75,9 +76,13 @@ public:
     static std::optional<Commit> parseCommitLine(QStringView line);
 
     // Applying a plan
-    // `summary` describes the plan in the rewrite journal.
+    // `summary` describes the plan in the rewrite journal. GitRebase always runs `git rebase -i`;
+    // InMemory fails before anything changes when the plan or repository needs git's path.
     RebaseRun apply(const QList<PlanItem>& plan, const PlanOrigin& origin,
-                    const QString& summary = {}) const;
+                    const QString& summary = {}, ApplyRoute route = ApplyRoute::Automatic) const;
+    // Which path Apply takes with this plan now, and why; `forecastConflicts` when the preview
+    // says a row will conflict. Runs git: call it on a worker.
+    ApplyPath applyPath(const QList<PlanItem>& plan, bool forecastConflicts = false) const;
     RebaseRun driveLoop(const QList<PlanItem>& plan,
                         const std::shared_ptr<ActiveRebase>& active) const;
     // Splits the commit git stopped at; `madeSubjects` gets the subject of every commit made.
@@ -189,6 +194,9 @@ private:
                                                   const RewriteConfig& config) const;
     QMap<QString, QString> preparedMessages(const QList<PlanItem>& plan,
                                             const RewriteConfig& config) const;
+    // Today's path: `git rebase -i` driven to its end.
+    RebaseRun applyWithGit(const QList<PlanItem>& plan, const PlanOrigin& origin,
+                           const QString& summary) const;
     RebaseRun drive(const QList<PlanItem>& plan, const std::shared_ptr<ActiveRebase>& active) const;
     RebaseRun cancelled(ActiveRebase& active) const;
     RebaseOutcome finish(const QList<PlanItem>& plan, ActiveRebase& active) const;
