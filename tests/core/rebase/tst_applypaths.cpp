@@ -50,11 +50,13 @@ struct Setup {
             QStringList rows;
             for (int row : branchRows)
                 rows << QString::number(row);
-            parts << QStringLiteral("rebase.updateRefs with branches at rows ") + rows.join(QLatin1Char(','));
+            parts << QStringLiteral("rebase.updateRefs with branches at rows ") +
+                         rows.join(QLatin1Char(','));
         }
         if (signing)
             parts << QStringLiteral("ssh signing");
-        return parts.isEmpty() ? QStringLiteral("default configuration") : parts.join(QStringLiteral("; "));
+        return parts.isEmpty() ? QStringLiteral("default configuration")
+                               : parts.join(QStringLiteral("; "));
     }
 };
 
@@ -258,17 +260,21 @@ private slots:
             if (only >= 0 && index != only)
                 continue;
             const QString failure = runCase(seed, index, tally);
-            if (!failure.isEmpty())
-                failures.append(QStringLiteral("── seed %1, case %2 (replay: TAVRICK_APPLY_SEED=%1 "
-                                               "TAVRICK_APPLY_CASE=%2) ──\n%3")
-                                    .arg(seed)
-                                    .arg(index)
-                                    .arg(failure));
+            if (failure.isEmpty())
+                continue;
+            // QtTest cuts a failure's text short; the whole story goes out as a warning.
+            qWarning("── seed %u, case %d (replay: TAVRICK_APPLY_SEED=%u TAVRICK_APPLY_CASE=%d) "
+                     "──\n%s",
+                     seed, index, seed, index, qPrintable(failure));
+            failures.append(QString::number(index));
         }
         qInfo("seed %u: %d plans applied both ways, %d left to git (%d conflicts, %d failed in "
               "git)",
               seed, tally.inMemory, tally.declined, tally.conflicts, tally.gitFailed);
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        QVERIFY2(failures.isEmpty(),
+                 qPrintable(QStringLiteral("seed %1: the two ways differ in cases %2 (see above)")
+                                .arg(seed)
+                                .arg(failures.join(QStringLiteral(", ")))));
         // The comparison is only worth as much as the plans that take the in-memory path.
         if (only < 0)
             QVERIFY2(tally.inMemory * 2 > cases, "most plans should apply in memory");
