@@ -171,6 +171,35 @@ QList<PlanItem> randomPlan(QList<PlanItem> plan, const RebaseEngine& engine,
             row.editPlan = split;
         }
     }
+    // Results that come out empty: a revert whose commit is dropped, or folded into it; now
+    // and then the whole branch.
+    for (int i = 0; i < plan.size(); ++i) {
+        const QString& subject = plan[i].commit.subject;
+        const qsizetype quote = subject.indexOf(QLatin1String("Revert \"")); // maybe "Café: …"
+        if (quote < 0)
+            continue;
+        const QString reverted = subject.mid(quote + 8).chopped(1);
+        const auto original = std::find_if(plan.begin(), plan.end(), [&](const PlanItem& row) {
+            return row.commit.subject.endsWith(reverted) && &row != &plan[i];
+        });
+        if (original == plan.end())
+            continue;
+        const int choice = random.bounded(3);
+        if (choice == 0) {
+            original->verb = Verb::Drop;
+        } else if (choice == 1) {
+            PlanItem revert = plan.takeAt(i);
+            revert.verb = random.bounded(2) ? Verb::Fixup : Verb::Squash;
+            const auto at = std::find_if(plan.begin(), plan.end(), [&](const PlanItem& row) {
+                return row.commit.subject.endsWith(reverted);
+            });
+            plan.insert(at - plan.begin() + 1, revert);
+        }
+    }
+    if (random.bounded(100) < 3) {
+        for (PlanItem& row : plan)
+            row.verb = Verb::Drop;
+    }
     // The first row kept has nothing to fold into.
     for (PlanItem& row : plan) {
         if (row.verb == Verb::Drop)
