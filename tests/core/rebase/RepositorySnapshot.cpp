@@ -81,6 +81,18 @@ RepositorySnapshot RepositorySnapshot::take(const GitRepoFixture& repo, const QS
         else
             snapshot.refs.insert(ref, object);
     }
+    // The newest reflog entry of HEAD and of every branch: git's words for the rewrite.
+    QStringList logged{QStringLiteral("HEAD")};
+    for (auto it = snapshot.refs.cbegin(); it != snapshot.refs.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("refs/heads/")))
+            logged.append(it.key());
+    for (const QString& ref : logged)
+        snapshot.refs.insert(
+            QStringLiteral("reflog of ") + ref,
+            repo.runner()
+                .runImpl({QStringLiteral("log"), QStringLiteral("-g"), QStringLiteral("-1"),
+                          QStringLiteral("--format=%gs"), ref})
+                .standardOutput.trimmed());
     for (const QString& name : {QStringLiteral("HEAD"), QStringLiteral("ORIG_HEAD")})
         snapshot.refs.insert(name, repo.runner()
                                        .runImpl({QStringLiteral("rev-parse"), QStringLiteral("-q"),

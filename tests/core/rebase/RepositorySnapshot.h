@@ -24,8 +24,9 @@ struct RepositorySnapshot {
         bool operator==(const StoredCommit&) const = default;
     };
 
-    QList<StoredCommit> commits;     // oldest first
-    QMap<QString, QString> refs;     // every ref but Tavrick's backups, HEAD and ORIG_HEAD
+    QList<StoredCommit> commits; // oldest first
+    // Every ref but Tavrick's backups, HEAD and ORIG_HEAD; the newest reflog entries.
+    QMap<QString, QString> refs;
     QByteArray index;                // `ls-files --stage`
     QMap<QString, QByteArray> files; // by path: "x " or "- " for the mode, then the bytes
 
