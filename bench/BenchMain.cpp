@@ -39,6 +39,10 @@ const Measure measures[] = {
     {"preview of a 200-row plan", Bench::measurePreview, false},
     {"frame gaps of the main window while a preview runs", Bench::measurePreviewFrameGaps, true},
     {"sequence editor: open 20,000 rows, write 100,000", Bench::measureTodoEditor, true},
+    {"apply in memory: 200 rows on 20,000 and 201 files, 12 rows, files touched",
+     Bench::measureInMemoryApply, false},
+    {"frame gaps of the main window during an in-memory apply", Bench::measureInMemoryFrameGaps,
+     true},
 };
 constexpr int measureCount = sizeof(measures) / sizeof(measures[0]);
 

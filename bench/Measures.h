@@ -26,5 +26,7 @@ void measureWindowStalls(const Options& options);
 void measurePreview(const Options& options);
 void measurePreviewFrameGaps(const Options& options);
 void measureTodoEditor(const Options& options);
+void measureInMemoryApply(const Options& options);
+void measureInMemoryFrameGaps(const Options& options);
 
 } // namespace Bench
