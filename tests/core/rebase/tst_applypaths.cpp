@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -155,19 +156,26 @@ QList<PlanItem> randomPlan(QList<PlanItem> plan, const RebaseEngine& engine,
     for (int i = 0; i < plan.size(); ++i) {
         PlanItem& row = plan[i];
         const int verb = random.bounded(100);
-        if (verb < 52) {
+        if (verb < 58) {
             continue;
-        } else if (verb < 64) {
+        } else if (verb < 72) {
             row.verb = Verb::Reword;
             row.newMessage = rewordMessage(random.bounded(3), i);
-        } else if (verb < 72) {
+        } else if (verb < 81) {
             row.verb = Verb::Squash;
-        } else if (verb < 80) {
+        } else if (verb < 90) {
             row.verb = Verb::Fixup;
-        } else if (verb < 88) {
+        } else {
             row.verb = Verb::Drop;
-        } else if (std::optional<EditPlan> split = randomSplit(engine, row, random)) {
+        }
+    }
+    // A split in about a fifth of the plans: more would leave few plans to compare while
+    // splits stop in git.
+    if (random.bounded(100) < 20) {
+        PlanItem& row = plan[bounded(random, plan.size())];
+        if (std::optional<EditPlan> split = randomSplit(engine, row, random)) {
             row.verb = Verb::Edit;
+            row.newMessage.reset();
             row.editPlan = split;
         }
     }
@@ -256,11 +264,76 @@ QString outcomeText(const Applied& applied) {
 }
 
 struct Tally {
-    int inMemory = 0;  // applied both ways and compared
-    int declined = 0;  // left to git by the in-memory path
-    int conflicts = 0; // of those, git stopped on a conflict
-    int gitFailed = 0; // of those, git's run failed otherwise
+    int inMemory = 0;           // applied both ways and compared
+    int declined = 0;           // left to git by the in-memory path
+    int conflicts = 0;          // of those, git stopped on a conflict
+    int gitFailed = 0;          // of those, git's run failed otherwise
+    QMap<QString, int> reasons; // why the in-memory path declined, by its words
+
+    QString describe() const {
+        QStringList lines;
+        for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+            lines << QStringLiteral("  %1× %2").arg(it.value()).arg(it.key());
+        return lines.join(u'\n');
+    }
 };
+
+// The in-memory path's reason for leaving a plan to git, from the last line of its log that
+// gives one, with what names a commit left out so that alike reasons count together.
+QString declineReason(const QString& log) {
+    const QString marker = QStringLiteral("cannot apply this plan: ");
+    const QStringList lines = log.split(u'\n', Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (const qsizetype at = line->indexOf(marker); at >= 0) {
+            QString reason = line->mid(at + marker.size());
+            static const QRegularExpression named(QStringLiteral("“[^”]*”"));
+            return reason.replace(named, QStringLiteral("“…”"));
+        }
+    }
+    return lines.isEmpty() ? QStringLiteral("(no reason given)") : lines.last();
+}
+// Applies `plan` in memory in one twin and by git in the other; what differs, or "" when both
+// agree. A plan the in-memory path leaves to git must leave its twin untouched.
+QString bothWays(const GitRepoFixture& viaGit, const GitRepoFixture& inMemory,
+                 const QList<PlanItem>& plan, const LoadedPlan& loaded, bool hashes, Tally& tally) {
+    const RepositorySnapshot before = RepositorySnapshot::take(inMemory, loaded.base);
+    Applied memory = applyBy(inMemory, plan, loaded.origin(), ApplyRoute::InMemory);
+    Applied git = applyBy(viaGit, plan, loaded.origin(), ApplyRoute::GitRebase);
+    const QString outcomes =
+        QStringLiteral("\nin memory: %1\ngit: %2").arg(outcomeText(memory), outcomeText(git));
+
+    if (memory.declined()) {
+        ++tally.declined;
+        ++tally.reasons[declineReason(memory.run.outcome.log)];
+        tally.conflicts += git.run.outcome.kind == RebaseOutcome::Kind::Conflicted;
+        tally.gitFailed +=
+            !git.succeeded() && git.run.outcome.kind != RebaseOutcome::Kind::Conflicted;
+        putBack(viaGit, git);
+        const QStringList moved =
+            RepositorySnapshot::take(inMemory, loaded.base).differencesTo(before, true);
+        return moved.isEmpty()
+                   ? QString()
+                   : outcomes + QStringLiteral("\ndeclined, yet changed:\n") + moved.join(u'\n');
+    }
+    if (!memory.succeeded() || !git.succeeded()) {
+        putBack(viaGit, git);
+        putBack(inMemory, memory);
+        return outcomes;
+    }
+    ++tally.inMemory;
+    QStringList found;
+    if (!memory.run.outcome.inMemory)
+        found << QStringLiteral("the in-memory route did not say it ran in memory");
+    const RebaseOutcome& a = git.run.outcome;
+    const RebaseOutcome& b = memory.run.outcome;
+    if (a.droppedAsEmpty != b.droppedAsEmpty || a.differences != b.differences ||
+        a.movingRefs != b.movingRefs || a.headName != b.headName)
+        found << QStringLiteral("the outcomes differ");
+    found += RepositorySnapshot::take(viaGit, loaded.base)
+                 .differencesTo(RepositorySnapshot::take(inMemory, loaded.base), hashes);
+    return found.isEmpty() ? QString()
+                           : outcomes + QStringLiteral("\ngit ≠ in memory:\n") + found.join(u'\n');
+}
 } // namespace
 
 class TestApplyPaths : public QObject {
@@ -300,6 +373,8 @@ private slots:
         qInfo("seed %u: %d plans applied both ways, %d left to git (%d conflicts, %d failed in "
               "git)",
               seed, tally.inMemory, tally.declined, tally.conflicts, tally.gitFailed);
+        if (!tally.reasons.isEmpty())
+            qInfo("left to git because:\n%s", qPrintable(tally.describe()));
         QVERIFY2(failures.isEmpty(),
                  qPrintable(QStringLiteral("seed %1: the two ways differ in cases %2 (see above)")
                                 .arg(seed)
@@ -307,6 +382,43 @@ private slots:
         // The comparison is only worth as much as the plans that take the in-memory path.
         if (only < 0)
             QVERIFY2(tally.inMemory * 2 > cases, "most plans should apply in memory");
+    }
+
+    // Small plans the random ones once found differing, kept so they stay fixed. The history:
+    // Base, then A (a file), an empty commit and B (another file).
+    void knownCases_data() {
+        QTest::addColumn<QList<int>>("order"); // rows of the history, oldest first
+        QTest::addColumn<QList<Verb>>("verbs");
+        QTest::newRow("empty commit moved first")
+            << QList<int>{1, 0, 2} << QList<Verb>{Verb::Pick, Verb::Pick, Verb::Pick};
+        QTest::newRow("empty commit reworded after a drop")
+            << QList<int>{0, 1, 2} << QList<Verb>{Verb::Drop, Verb::Reword, Verb::Pick};
+        QTest::newRow("every row dropped")
+            << QList<int>{0, 1, 2} << QList<Verb>{Verb::Drop, Verb::Drop, Verb::Drop};
+    }
+    void knownCases() {
+        QFETCH(QList<int>, order);
+        QFETCH(QList<Verb>, verbs);
+        GitRepoFixture viaGit;
+        GitRepoFixture inMemory;
+        for (GitRepoFixture* repo : {&viaGit, &inMemory}) {
+            repo->commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+            repo->commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("A"));
+            repo->commit(QStringLiteral("Empty"));
+            repo->commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("B"));
+        }
+        const LoadedPlan loaded = RebaseEngine(viaGit.runner()).loadPlan(3, std::nullopt);
+        QList<PlanItem> plan;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            plan.append(loaded.plan[order[i]]);
+            plan.last().verb = verbs[i];
+            if (verbs[i] == Verb::Reword)
+                plan.last().newMessage = QStringLiteral("Reworded");
+        }
+        Tally tally;
+        const QString found = bothWays(viaGit, inMemory, plan, loaded, true, tally);
+        QVERIFY2(found.isEmpty(), qPrintable(found));
+        QCOMPARE(tally.inMemory, 1);
     }
 
 private:
@@ -350,45 +462,8 @@ private:
         if (inMemory.head() != loaded.origin().head)
             return context + QStringLiteral("\nthe twin repositories differ before the apply");
 
-        const RepositorySnapshot before = RepositorySnapshot::take(inMemory, loaded.base);
-        Applied memory = applyBy(inMemory, plan, loaded.origin(), ApplyRoute::InMemory);
-        Applied git = applyBy(viaGit, plan, loaded.origin(), ApplyRoute::GitRebase);
-        const QString outcomes =
-            QStringLiteral("\nin memory: %1\ngit: %2").arg(outcomeText(memory), outcomeText(git));
-
-        if (memory.declined()) {
-            ++tally.declined;
-            tally.conflicts += git.run.outcome.kind == RebaseOutcome::Kind::Conflicted;
-            tally.gitFailed +=
-                !git.succeeded() && git.run.outcome.kind != RebaseOutcome::Kind::Conflicted;
-            putBack(viaGit, git);
-            const QStringList moved =
-                RepositorySnapshot::take(inMemory, loaded.base).differencesTo(before, true);
-            return moved.isEmpty()
-                       ? QString()
-                       : context + outcomes + QStringLiteral("\ndeclined, yet changed:\n") +
-                             moved.join(u'\n');
-        }
-        if (!memory.succeeded() || !git.succeeded()) {
-            putBack(viaGit, git);
-            putBack(inMemory, memory);
-            return context + outcomes;
-        }
-        ++tally.inMemory;
-        QStringList found;
-        if (!memory.run.outcome.inMemory)
-            found << QStringLiteral("the in-memory route did not say it ran in memory");
-        const RebaseOutcome& a = git.run.outcome;
-        const RebaseOutcome& b = memory.run.outcome;
-        if (a.droppedAsEmpty != b.droppedAsEmpty || a.differences != b.differences ||
-            a.movingRefs != b.movingRefs || a.headName != b.headName)
-            found << QStringLiteral("the outcomes differ");
-        found +=
-            RepositorySnapshot::take(viaGit, loaded.base)
-                .differencesTo(RepositorySnapshot::take(inMemory, loaded.base), !setup.signing);
-        return found.isEmpty() ? QString()
-                               : context + outcomes + QStringLiteral("\ngit ≠ in memory:\n") +
-                                     found.join(u'\n');
+        const QString found = bothWays(viaGit, inMemory, plan, loaded, !setup.signing, tally);
+        return found.isEmpty() ? QString() : context + found;
     }
 
     QTemporaryDir m_keys;
