@@ -2,9 +2,11 @@
 
 #include "ForecastTexts.h"
 #include "PlanListModel.h"
+#include "RebaseEngine.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -54,8 +56,10 @@ void PlanPreviewer::planChanged() {
         m_marks.clear();
         emit marksChanged();
     }
-    if (!request)
+    if (!request) {
         m_forecast.reset();
+        m_applyPath.reset();
+    }
     // A drag moves rows one by one: only the first move of a run changes what is shown.
     const bool wasChecking = std::exchange(m_checking, request.has_value());
     setShowingConflict(false);
@@ -77,22 +81,35 @@ void PlanPreviewer::start() {
     }
     const quint64 generation = m_generation;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
-    auto* watcher = new QFutureWatcher<PlanForecast>(this);
+    using Answer = std::pair<PlanForecast, std::optional<ApplyPath>>;
+    auto* watcher = new QFutureWatcher<Answer>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         if (generation != m_generation)
             return; // a newer plan is being checked
-        m_forecast = watcher->result();
+        std::tie(m_forecast, m_applyPath) = watcher->result();
         m_marks = makeMarks();
         m_checking = false;
         emit marksChanged();
         emit changed();
         emit forecastReady();
     });
-    watcher->setFuture(
-        QtConcurrent::run([forecaster = m_forecaster, request = *m_requested, cancel = m_cancel] {
-            return forecaster(request, [cancel] { return cancel->load(); });
-        }));
+    watcher->setFuture(QtConcurrent::run([forecaster = m_forecaster, request = *m_requested,
+                                          cancel = m_cancel] {
+        const std::function<bool()> cancelled = [cancel] { return cancel->load(); };
+        Answer answer{forecaster(request, cancelled), std::nullopt};
+        // The forecast is one input to the path Apply takes.
+        if (!cancelled()) {
+            try {
+                answer.second = RebaseEngine(GitRunner(request.repoPath))
+                                    .applyPath(request.plan, answer.first.status ==
+                                                                 PlanForecast::Status::Conflict);
+            } catch (const TavrickError&) {
+                // No line about the path, as for a forecast git could not make.
+            }
+        }
+        return answer;
+    }));
 }
 
 bool PlanPreviewer::available() const {
@@ -147,4 +164,17 @@ void PlanPreviewer::setShowingConflict(bool showing) {
         return;
     m_showingConflict = showing;
     emit showingConflictChanged();
+}
+
+QString PlanPreviewer::applyPathLine() const {
+    return m_applyPath && !m_checking ? m_applyPath->reason : QString();
+}
+
+QString PlanPreviewer::localChangesLine() const {
+    if (!m_applyPath || m_checking || !m_applyPath->inMemory || m_applyPath->localChanges == 0)
+        return {};
+    return m_applyPath->localChanges == 1
+               ? QStringLiteral("Local changes in 1 file stay as they are.")
+               : QStringLiteral("Local changes in %1 files stay as they are.")
+                     .arg(m_applyPath->localChanges);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplyRoute.h"
 #include "PlanPreview.h"
 
 #include <QFutureWatcher>
@@ -37,6 +38,10 @@ class PlanPreviewer : public QObject {
     Q_PROPERTY(QString conflictDiff READ conflictDiff NOTIFY changed)
     // The diff pane shows `conflictDiff` in place of the selected commit's diff.
     Q_PROPERTY(bool showingConflict READ showingConflict NOTIFY showingConflictChanged)
+    // Which way Apply will rewrite the branch, and why; "" until known.
+    Q_PROPERTY(QString applyPathLine READ applyPathLine NOTIFY changed)
+    // "Local changes in 3 files stay as they are." when Apply leaves them alone; else "".
+    Q_PROPERTY(QString localChangesLine READ localChangesLine NOTIFY changed)
 
 public:
     enum Tone { Neutral, Clean, Problem };
@@ -67,6 +72,8 @@ public:
     QString conflictDiff() const;
     bool showingConflict() const { return m_showingConflict; }
     const std::optional<PlanForecast>& forecast() const { return m_forecast; }
+    QString applyPathLine() const;
+    QString localChangesLine() const;
 
     // The pause between the last edit and the forecast (tests shorten it).
     void setDelay(int ms) { m_delay.setInterval(ms); }
@@ -94,6 +101,7 @@ private:
     QTimer m_delay;
     std::optional<PlanPreview::Request> m_requested; // what the last forecast was asked for
     std::optional<PlanForecast> m_forecast;          // its answer, once it came
+    std::optional<ApplyPath> m_applyPath;            // and the path Apply takes with it
     QVariantMap m_marks;                             // made once per answer: every row reads it
     bool m_checking = false;
     bool m_showingConflict = false;

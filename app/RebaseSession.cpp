@@ -515,7 +515,9 @@ void RebaseSession::finishOperation(const RewriteResult& result, const QString& 
                                                    "restored. ") +
                                         detail);
     else if (outcome.kind == RebaseOutcome::Kind::Failed && !result.restore)
-        setActionMessage(QStringLiteral("Rebase did not start. Nothing was changed."));
+        setActionMessage(outcome.cancelled
+                             ? QStringLiteral("Rebase cancelled. Nothing was changed.")
+                             : QStringLiteral("Rebase did not start. Nothing was changed."));
     else if (outcome.kind == RebaseOutcome::Kind::Failed && !restored)
         setActionMessage((outcome.cancelled ? QStringLiteral("Rebase cancelled, but could not be "
                                                              "rolled back. ")

@@ -83,19 +83,23 @@ RebaseRun RebaseEngine::finishInMemory(
     if (newTip != oldTip)
         branch.update(headName, newTip, oldTip);
     branch.update(QStringLiteral("ORIG_HEAD"), oldTip);
-    RefTransaction others(git, QStringLiteral("rewritten during rebase"));
+    // git moves the other branches with a message of their own, so in a second transaction,
+    // prepared before anything moves and committed right after the branch.
+    std::optional<RefTransaction> others;
+    if (!outcome.movingRefs.isEmpty())
+        others.emplace(git, QStringLiteral("rewritten during rebase"));
     for (auto it = outcome.movingRefs.cbegin(); it != outcome.movingRefs.cend(); ++it) {
         const QString target = replayed.branchTargets.value(
             it.key().mid(QStringLiteral("refs/heads/").size()), it.value());
         if (target == it.value())
-            others.verify(it.key(), it.value());
+            others->verify(it.key(), it.value());
         else
-            others.update(it.key(), target, it.value());
+            others->update(it.key(), target, it.value());
     }
     if (const std::optional<QString> why = branch.prepare())
         return withoutBackup(why->trimmed());
-    if (!others.isEmpty()) {
-        if (const std::optional<QString> why = others.prepare())
+    if (others) {
+        if (const std::optional<QString> why = others->prepare())
             return withoutBackup(why->trimmed());
     }
     if (newTip != oldTip) {
@@ -109,17 +113,16 @@ RebaseRun RebaseEngine::finishInMemory(
             WorkingTreeMove::move(top.uncancellable(), newTip, oldTip);
         return withoutBackup(why->trimmed());
     }
-    if (!others.isEmpty()) {
-        if (const std::optional<QString> why = others.commit())
+    if (others) {
+        if (const std::optional<QString> why = others->commit())
             outcome.log +=
                 QStringLiteral("!! The other branches did not move: ") + *why + QLatin1Char('\n');
     }
 
-    if (newTip != oldTip) {
-        if (const std::optional<GitRunner::Result> hook =
-                hooks.run(QStringLiteral("post-checkout"), {oldTip, newTip, QStringLiteral("1")}))
-            outcome.log += format(*hook, QStringLiteral("post-checkout hook"));
-    }
+    // git runs post-checkout once per rebase, even when nothing moves.
+    if (const std::optional<GitRunner::Result> hook =
+            hooks.run(QStringLiteral("post-checkout"), {oldTip, newTip, QStringLiteral("1")}))
+        outcome.log += format(*hook, QStringLiteral("post-checkout hook"));
     if (!replayed.rewritten.isEmpty()) {
         if (const std::optional<GitRunner::Result> hook =
                 hooks.run(QStringLiteral("post-rewrite"), {QStringLiteral("rebase")},

@@ -22,7 +22,6 @@ public:
     // `oldValue` "" takes the ref wherever it is.
     void update(const QString& ref, const QString& newValue, const QString& oldValue = {});
     void verify(const QString& ref, const QString& value);
-    bool isEmpty() const { return m_commands.isEmpty(); }
 
     // git's reason when it refused; none once every ref is locked (prepare) or moved (commit).
     std::optional<QString> prepare();

@@ -168,6 +168,47 @@ private slots:
         QCOMPARE(runLogs[1], runLogs[0]);
     }
 
+    // Bytes git fixes when it writes a commit: a message without an encoding header that is
+    // not UTF-8 (its bytes read as Latin-1), and an author name with "crud" a reword tidies.
+    void oddCommitsComeOutAsGitWritesThem_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("moved") << "2 1 3";
+        QTest::newRow("reworded") << "1 r2 3";
+        QTest::newRow("fixed up") << "2 f3 1";
+    }
+    void oddCommitsComeOutAsGitWritesThem() {
+        QFETCH(QString, script);
+        const ScopedEnvironment date({{"GIT_COMMITTER_DATE", fixedDate}});
+        QString heads[2];
+        for (const ApplyRoute route : {ApplyRoute::GitRebase, ApplyRoute::InMemory}) {
+            GitRepoFixture repo;
+            repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+            repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Add a"));
+            repo.write(QStringLiteral("odd.txt"), "odd\n");
+            repo.git({QStringLiteral("add"), QStringLiteral("odd.txt")});
+            const QByteArray object =
+                "tree " + repo.git({QStringLiteral("write-tree")}).trimmed().toLatin1() +
+                "\nparent " + repo.head().toLatin1() +
+                "\nauthor  Ada Jr. <ada@example.com> 1700000000 +0000\n"
+                "committer Ada <ada@example.com> 1700000000 +0000\n\ncaf\xe9 \xff\n";
+            const QString odd =
+                QString::fromLatin1(repo.runner()
+                                        .runRaw({QStringLiteral("hash-object"),
+                                                 QStringLiteral("-t"), QStringLiteral("commit"),
+                                                 QStringLiteral("-w"), QStringLiteral("--stdin")},
+                                                {}, object)
+                                        .standardOutput.trimmed());
+            repo.git({QStringLiteral("update-ref"), QStringLiteral("HEAD"), odd});
+            repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Add b"));
+            const LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(3, std::nullopt);
+            const RebaseRun run = apply(repo, planned(loaded, script), loaded.origin(), route);
+            QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
+            QCOMPARE(run.outcome.inMemory, route == ApplyRoute::InMemory);
+            heads[route == ApplyRoute::InMemory] = log(repo, QStringLiteral("HEAD"));
+        }
+        QCOMPARE(heads[1], heads[0]);
+    }
+
     // Local changes to files the plan does not touch stay byte for byte, untouched on disk;
     // those in the way are named, and nothing changes.
     void localChanges_data() {
