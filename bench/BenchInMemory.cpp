@@ -151,6 +151,9 @@ void measureInMemoryFrameGaps(const Options& options) {
     QQmlApplicationEngine engine;
     QQuickWindow* window = mainWindow(engine, workspace, options);
     FrameRecorder recorder(window);
+    // The reload's counts may come while the window is still watched: count them as they come.
+    int countsLoaded = 0;
+    QObject::connect(session, &RebaseSession::hunkCountsLoaded, [&] { ++countsLoaded; });
 
     QList<double> applyMs;
     const auto applyOnce = [&] {
@@ -159,6 +162,7 @@ void measureInMemoryFrameGaps(const Options& options) {
         for (int row = 0; row + 1 < rowCount; row += swapStride)
             session->movePlanItems({row + 1}, row);
         spin(500); // the forecast of the edited plan comes and goes untimed
+        countsLoaded = 0;
         recorder.start();
         const double ms = elapsedMs([&] {
             session->apply();
@@ -169,7 +173,8 @@ void measureInMemoryFrameGaps(const Options& options) {
         const double gap = recorder.stop("apply");
         if (session->lastOutcomeKind() != QLatin1String("success"))
             qFatal("the apply failed: %s", qPrintable(session->lastOutcomeLog()));
-        awaitSession(*session, &RebaseSession::hunkCountsLoaded);
+        while (countsLoaded == 0)
+            spin(50);
         applyMs.append(ms);
         return gap;
     };
