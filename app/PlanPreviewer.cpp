@@ -1,10 +1,13 @@
 #include "PlanPreviewer.h"
 
+#include "Counted.h"
 #include "ForecastTexts.h"
 #include "PlanListModel.h"
+#include "RebaseEngine.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -87,8 +90,10 @@ void PlanPreviewer::planChanged() {
         ++m_marksRevision;
         emit marksChanged();
     }
-    if (!request)
+    if (!request) {
         m_forecast.reset();
+        m_applyPath.reset();
+    }
     // A drag moves rows one by one: only the first move of a run changes what is shown.
     const bool wasChecking = std::exchange(m_checking, request.has_value());
     setShowingConflict(false);
@@ -117,6 +122,7 @@ void PlanPreviewer::start() {
             return; // a newer plan is being checked
         Answer taken = watcher->result();
         m_forecast = std::move(taken.forecast);
+        m_applyPath = std::move(taken.applyPath);
         m_marks = std::move(taken.marks);
         ++m_marksRevision;
         m_checking = false;
@@ -127,9 +133,23 @@ void PlanPreviewer::start() {
     watcher->setFuture(QtConcurrent::run([forecaster = m_forecaster, request = *m_requested,
                                           graph = m_inputs.graph ? *m_inputs.graph : RangeGraph(),
                                           cancel = m_cancel] {
-        return answer(forecastFromFirstChange(forecaster, request, graph,
-                                              [cancel] { return cancel->load(); }),
-                      request.plan);
+        const std::function<bool()> cancelled = [cancel] { return cancel->load(); };
+        Answer taken =
+            answer(forecastFromFirstChange(forecaster, request, graph, cancelled), request.plan);
+        // The forecast is one input to the path Apply takes, for the rows Apply hands on.
+        if (!cancelled()) {
+            try {
+                const PlanStart from =
+                    PlanRange::start(request.plan, request.originalOrder, request.base, graph);
+                taken.applyPath =
+                    RebaseEngine(GitRunner(request.repoPath))
+                        .applyPath(from.plan,
+                                   taken.forecast.status == PlanForecast::Status::Conflict);
+            } catch (const TavrickError&) {
+                // No line about the path, as for a forecast git could not make.
+            }
+        }
+        return taken;
     }));
 }
 
@@ -193,4 +213,15 @@ void PlanPreviewer::setShowingConflict(bool showing) {
         return;
     m_showingConflict = showing;
     emit showingConflictChanged();
+}
+
+QString PlanPreviewer::applyPathLine() const {
+    return m_applyPath && !m_checking ? m_applyPath->reason : QString();
+}
+
+QString PlanPreviewer::localChangesLine() const {
+    if (!m_applyPath || m_checking || !m_applyPath->inMemory || m_applyPath->localChanges == 0)
+        return {};
+    return counted(m_applyPath->localChanges, tr("Local changes in %1 file stay as they are."),
+                   tr("Local changes in %1 files stay as they are."));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplyRoute.h"
 #include "ForecastTexts.h"
 #include "PlanPreview.h"
 #include "PlanRange.h"
@@ -39,6 +40,10 @@ class PlanPreviewer : public QObject {
     Q_PROPERTY(QString conflictDiff READ conflictDiff NOTIFY changed)
     // The diff pane shows `conflictDiff` in place of the selected commit's diff.
     Q_PROPERTY(bool showingConflict READ showingConflict NOTIFY showingConflictChanged)
+    // Which way Apply will rewrite the branch, and why; "" until known.
+    Q_PROPERTY(QString applyPathLine READ applyPathLine NOTIFY changed)
+    // "Local changes in 3 files stay as they are." when Apply leaves them alone; else "".
+    Q_PROPERTY(QString localChangesLine READ localChangesLine NOTIFY changed)
 
 public:
     enum Tone { Neutral, Clean, Problem };
@@ -76,6 +81,8 @@ public:
     QString conflictDiff() const;
     bool showingConflict() const { return m_showingConflict; }
     const std::optional<PlanForecast>& forecast() const { return m_forecast; }
+    QString applyPathLine() const;
+    QString localChangesLine() const;
 
     // The pause between the last edit and the forecast (tests shorten it).
     void setDelay(int ms) { m_delay.setInterval(ms); }
@@ -99,6 +106,7 @@ private:
     struct Answer {
         PlanForecast forecast;
         Marks marks;
+        std::optional<ApplyPath> applyPath;
     };
     static Answer answer(const PlanForecast& forecast, const QList<PlanItem>& plan);
 
@@ -109,6 +117,7 @@ private:
     std::optional<PlanForecast> m_forecast;          // its answer, once it came
     Marks m_marks;                                   // made with the answer, on the worker
     int m_marksRevision = 0;
+    std::optional<ApplyPath> m_applyPath;            // and the path Apply takes with it
     bool m_checking = false;
     bool m_showingConflict = false;
     quint64 m_generation = 0;

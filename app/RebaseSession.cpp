@@ -573,7 +573,8 @@ void RebaseSession::finishOperation(const RewriteResult& result, const QString& 
                                        "restored. ") +
                                         detail);
     else if (outcome.kind == RebaseOutcome::Kind::Failed && !result.restore)
-        setActionMessage(tr("Rebase did not start. Nothing was changed."));
+        setActionMessage(outcome.cancelled ? tr("Rebase cancelled. Nothing was changed.")
+                                           : tr("Rebase did not start. Nothing was changed."));
     else if (outcome.kind == RebaseOutcome::Kind::Failed && !restored)
         setActionMessage((outcome.cancelled ? tr("Rebase cancelled, but could not be "
                                                  "rolled back. ")

@@ -41,6 +41,10 @@ const Measure measures[] = {
     {"sequence editor: open 20,000 rows, write 100,000", Bench::measureTodoEditor, true},
     {"conflict resolver over 200 conflicts in 10,000 lines", Bench::measureResolver, true},
     {"keys and filter in a commit list of 10,000 and 100,000 rows", Bench::measureListKeys, true},
+    {"apply in memory: 200 rows on 20,000 and 201 files, 12 rows, files touched",
+     Bench::measureInMemoryApply, false},
+    {"frame gaps of the main window during an in-memory apply", Bench::measureInMemoryFrameGaps,
+     true},
 };
 constexpr int measureCount = sizeof(measures) / sizeof(measures[0]);
 

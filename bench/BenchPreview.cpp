@@ -23,21 +23,6 @@ namespace Bench {
 namespace {
 constexpr int rowCount = 200;
 
-// The apply measure's history on top of a first commit of `fileCount` files in 100 folders.
-FastImport wideHistory(int fileCount) {
-    FastImport history;
-    FastImport::Files files;
-    for (int i = 0; i < fileCount; ++i)
-        files.append({QStringLiteral("src/d%1/f%2.txt").arg(i % 100).arg(i),
-                      "file " + QByteArray::number(i) + "\n"});
-    history.commit(QStringLiteral("Start the project"), files);
-    for (int i = 1; i <= rowCount; ++i)
-        history.commit(QStringLiteral("Add part %1").arg(i),
-                       {{QStringLiteral("parts/part%1.txt").arg(i, 3, 10, QLatin1Char('0')),
-                         "Part " + QByteArray::number(i) + "\nwritten for the benchmark\n"}});
-    return history;
-}
-
 PlanPreview::Request swappedRequest(const QString& repo) {
     const LoadedPlan loaded = RebaseEngine(GitRunner(repo)).loadPlan(rowCount, std::nullopt);
     QStringList original;
@@ -147,7 +132,7 @@ void measurePreview(const Options& options) {
                      {added, added, added}, QStringLiteral("changes"), 0));
 
     const QString wide = options.workDir + QStringLiteral("/preview-wide");
-    wideHistory(20000).writeRepository(wide);
+    wideHistory(20000, rowCount).writeRepository(wide);
     previewAgainstRebase(options, wide, {QStringLiteral("8e"), QStringLiteral("8f")},
                          QStringLiteral("a 20,000-file tree"), 0.1, 3);
 }

@@ -13,6 +13,20 @@ QList<PlanItem> swapped(QList<PlanItem> plan) {
     return plan;
 }
 
+FastImport wideHistory(int fileCount, int rowCount) {
+    FastImport history;
+    FastImport::Files files;
+    for (int i = 0; i < fileCount; ++i)
+        files.append({QStringLiteral("src/d%1/f%2.txt").arg(i % 100).arg(i),
+                      "file " + QByteArray::number(i) + "\n"});
+    history.commit(QStringLiteral("Start the project"), files);
+    for (int i = 1; i <= rowCount; ++i)
+        history.commit(QStringLiteral("Add part %1").arg(i),
+                       {{QStringLiteral("parts/part%1.txt").arg(i, 3, 10, QLatin1Char('0')),
+                         "Part " + QByteArray::number(i) + "\nwritten for the benchmark\n"}});
+    return history;
+}
+
 QMap<QString, QString> todoEditors(const QString& path, const QList<PlanItem>& plan) {
     QFile todoFile(path);
     if (!todoFile.open(QIODevice::WriteOnly) ||

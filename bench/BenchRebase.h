@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ApplyRoute.h"
 #include "BenchSupport.h"
+#include "Measures.h"
 #include "PlanItem.h"
 
 #include <QList>
@@ -19,8 +21,27 @@ QList<PlanItem> swapped(QList<PlanItem> plan);
 // as Apply does.
 QMap<QString, QString> todoEditors(const QString& path, const QList<PlanItem>& plan);
 
+// partsHistory(rowCount) on top of a first commit of `fileCount` files in 100 folders.
+FastImport wideHistory(int fileCount, int rowCount);
+
 // `git rebase -i --no-autostash base` with those editors, run bare.
 GitOutput bareRebase(const QString& repo, const QString& base,
                      const QMap<QString, QString>& editors);
+
+// One apply measure: the plan that swaps every fifth of the newest `depth` rows, applied by
+// RebaseEngine::apply on `route` against `git rebase -i` with the same todo. With three ids
+// the session's apply is timed too: against git, and against git plus the session's reload.
+struct ApplyMeasure {
+    QString repo;
+    QString tip;
+    int depth = 0;
+    ApplyRoute route = ApplyRoute::GitRebase;
+    QString what; // how the plan and its tree are named in the table
+    QStringList ids;
+    std::optional<double> engineGoal;
+    std::optional<double> sessionGoal;
+    std::optional<double> sessionReloadGoal;
+};
+void measureApplyPlan(const Options& options, const ApplyMeasure& measure);
 
 } // namespace Bench

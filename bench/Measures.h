@@ -28,5 +28,7 @@ void measurePreviewFrameGaps(const Options& options);
 void measureTodoEditor(const Options& options);
 void measureResolver(const Options& options);
 void measureListKeys(const Options& options);
+void measureInMemoryApply(const Options& options);
+void measureInMemoryFrameGaps(const Options& options);
 
 } // namespace Bench

@@ -134,6 +134,17 @@ QProcessEnvironment GitRunner::inheritedEnvironment() {
 
 GitRunner::Pending GitRunner::start(const QStringList& args, const QMap<QString, QString>& env,
                                     const std::optional<QByteArray>& input) const {
+    return launch(args, env, input, false);
+}
+
+GitRunner::Pending GitRunner::converse(const QStringList& args,
+                                       const QMap<QString, QString>& env) const {
+    return launch(args, env, std::nullopt, true);
+}
+
+GitRunner::Pending GitRunner::launch(const QStringList& args, const QMap<QString, QString>& env,
+                                     const std::optional<QByteArray>& input,
+                                     bool keepInputOpen) const {
     if (cancelled(m_cancel))
         throw GitCancelled();
     auto process = std::make_unique<QProcess>();
@@ -157,7 +168,7 @@ GitRunner::Pending GitRunner::start(const QStringList& args, const QMap<QString,
     }
     process->setProcessEnvironment(environment);
 
-    if (!input)
+    if (!input && !keepInputOpen)
         process->setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_UNIX
     // A session of its own has no controlling terminal: a hook or a credential helper that
@@ -173,7 +184,8 @@ GitRunner::Pending GitRunner::start(const QStringList& args, const QMap<QString,
     if (input) {
         // A git that stops reading early only makes the write fail; its exit status tells why.
         process->write(*input);
-        process->closeWriteChannel();
+        if (!keepInputOpen)
+            process->closeWriteChannel();
     }
     const qint64 group = process->processId();
     return Pending(std::move(process), group, m_cancel);
@@ -192,8 +204,23 @@ GitRunner::Pending::~Pending() {
         stop(*m_process, m_group);
 }
 
+void GitRunner::Pending::write(const QByteArray& data) {
+    m_process->write(data);
+}
+
+std::optional<QByteArray> GitRunner::Pending::readLine() {
+    QProcess& process = *m_process;
+    while (!process.canReadLine()) {
+        if (process.state() == QProcess::NotRunning)
+            return std::nullopt;
+        process.waitForReadyRead(50);
+    }
+    return process.readLine().chopped(1);
+}
+
 GitRunner::RawResult GitRunner::Pending::waitRaw() {
     QProcess& process = *m_process;
+    process.closeWriteChannel();
     // QProcess drains stdout and stderr together while it waits, so neither pipe can fill up.
     if (!m_cancel) {
         process.waitForFinished(-1);

@@ -57,9 +57,15 @@ public:
         Pending& operator=(Pending&&) noexcept;
         ~Pending();
 
-        // Blocks until git exits. Throws GitCancelled once the runner's flag is set.
+        // Blocks until git exits (its input closed first). Throws GitCancelled once the
+        // runner's flag is set.
         RawResult waitRaw();
         Result wait();
+
+        // For a run started with converse(): hands git more input, and reads its answer line by
+        // line (without the newline; none once git has ended without one).
+        void write(const QByteArray& data);
+        std::optional<QByteArray> readLine();
 
     private:
         friend class GitRunner;
@@ -109,8 +115,14 @@ public:
     // set.
     Pending start(const QStringList& args, const QMap<QString, QString>& env = {},
                   const std::optional<QByteArray>& input = std::nullopt) const;
+    // Starts git with its input left open, for a conversation (`update-ref --stdin`): closing
+    // it, or dropping the run, ends git's side.
+    Pending converse(const QStringList& args, const QMap<QString, QString>& env = {}) const;
 
 private:
+    Pending launch(const QStringList& args, const QMap<QString, QString>& env,
+                   const std::optional<QByteArray>& input, bool keepInputOpen) const;
+
     QString m_cwd;
     CancelFlag m_cancel;
     QList<std::pair<QString, QString>> m_config;

@@ -28,6 +28,11 @@ const QString previewCommitText =
                    "committer Tavrick Preview <preview@invalid> 0 "
                    "+0000\n\npreview\n");
 
+QStringList hashArgs() {
+    return {QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("-t"),
+            QStringLiteral("commit"), QStringLiteral("--stdin-paths")};
+}
+
 QStringList mergeArgs() {
     return {QStringLiteral("merge-tree"), QStringLiteral("--write-tree"), QStringLiteral("-z"),
             QStringLiteral("--name-only"), QStringLiteral("--no-messages")};
@@ -144,7 +149,7 @@ std::optional<GitVersion> gitVersion(const QString& program) {
 class PreviewGit::Stream {
 public:
     Stream(const QString& program, const QStringList& args, const QString& cwd,
-           const QMap<QString, QString>& env) {
+           const QMap<QString, QString>& env, bool background) {
         m_process.setProgram(program);
         m_process.setArguments(args);
         m_process.setWorkingDirectory(cwd);
@@ -154,7 +159,10 @@ public:
         m_process.setProcessEnvironment(environment);
 #ifdef Q_OS_UNIX
         // Background work: the window and the user's own programs go first.
-        m_process.setChildProcessModifier([] { setpriority(PRIO_PROCESS, 0, 10); });
+        if (background)
+            m_process.setChildProcessModifier([] { setpriority(PRIO_PROCESS, 0, 10); });
+#else
+        Q_UNUSED(background)
 #endif
         m_process.start();
         m_started = m_process.waitForStarted(-1);
@@ -224,7 +232,7 @@ std::optional<QString> PreviewGit::unsupportedReason() {
     return reason;
 }
 
-PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled)
+PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled, Writes writes)
     : m_cancelled(std::move(cancelled))
     , m_dir(QDir::tempPath() + QStringLiteral("/tavrick-preview-XXXXXX")) {
     if (!m_dir.isValid())
@@ -239,20 +247,23 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled)
     QStringList alternates;
     for (const QString& folder : places.objectFolders)
         alternates.append(alternateEntry(folder));
-    m_env = {
+    m_privateEnv = {
         {QStringLiteral("GIT_OBJECT_DIRECTORY"), objects},
         {QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"), alternates.join(pathListSeparator)},
         {QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
         {QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0")},
         {QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1")}};
+    m_env = m_privateEnv;
+    const bool background = writes == Writes::Private;
+    if (!background) {
+        // The repository's own store takes the writes; the throwaway commits stay readable.
+        m_env.remove(QStringLiteral("GIT_OBJECT_DIRECTORY"));
+        m_env.insert(QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"), alternateEntry(objects));
+    }
     m_commitFile = m_dir.filePath(QStringLiteral("commit"));
 
     const QString git = GitPath::resolved();
-    m_hashStream = std::make_unique<Stream>(
-        git,
-        QStringList{QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("-t"),
-                    QStringLiteral("commit"), QStringLiteral("--stdin-paths")},
-        m_topLevel, m_env);
+    m_hashStream = std::make_unique<Stream>(git, hashArgs(), m_topLevel, m_privateEnv, background);
     if (!m_hashStream->started())
         throw PreviewUnavailable(QStringLiteral("No preview: could not run ") + git);
 #ifdef Q_OS_LINUX
@@ -264,7 +275,7 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled)
             std::make_unique<Stream>(stdbuf,
                                      QStringList{QStringLiteral("-o0"), git} + mergeArgs() +
                                          QStringList{QStringLiteral("--stdin")},
-                                     m_topLevel, m_env);
+                                     m_topLevel, m_env, background);
         if (!m_mergeStream->started())
             m_mergeStream.reset();
     }
@@ -273,6 +284,7 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled)
 
 PreviewGit::~PreviewGit() {
     // The processes end before their private objects go.
+    m_writeStream.reset();
     m_mergeStream.reset();
     m_hashStream.reset();
     m_dir.setAutoRemove(false);
@@ -293,18 +305,38 @@ QString PreviewGit::commitOnTree(const QString& tree, const QString& parent) {
         file.write(previewCommitText.arg(tree, parent).toUtf8()) < 0)
         throw PreviewUnavailable(QStringLiteral("No preview: cannot write ") + m_commitFile);
     file.close();
-    if (m_hashStream) {
-        if (const std::optional<QByteArray> answer =
-                m_hashStream->ask(m_commitFile.toUtf8() + '\n', lineAnswerLength, m_cancelled))
-            return QString::fromUtf8(answer->trimmed());
-        m_hashStream.reset();
-    }
-    return commitOneShot(m_commitFile);
+    return hashFile(m_hashStream, m_commitFile, m_privateEnv);
 }
 
-QString PreviewGit::commitOneShot(const QString& path) {
-    const GitRunner::Result result = run({QStringLiteral("hash-object"), QStringLiteral("-w"),
-                                          QStringLiteral("-t"), QStringLiteral("commit"), path});
+QString PreviewGit::writeCommit(const QByteArray& object) {
+    const QString path = m_dir.filePath(QStringLiteral("object"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(object) < 0)
+        throw PreviewUnavailable(QStringLiteral("Cannot write ") + path);
+    file.close();
+    if (!m_writeStream)
+        m_writeStream =
+            std::make_unique<Stream>(GitPath::resolved(), hashArgs(), m_topLevel, m_env, false);
+    return hashFile(m_writeStream, path, m_env);
+}
+
+QString PreviewGit::hashFile(std::unique_ptr<Stream>& stream, const QString& path,
+                             const QMap<QString, QString>& env) {
+    if (stream && stream->started()) {
+        if (const std::optional<QByteArray> answer =
+                stream->ask(path.toUtf8() + '\n', lineAnswerLength, m_cancelled))
+            return QString::fromUtf8(answer->trimmed());
+    }
+    stream.reset();
+    return commitOneShot(path, env);
+}
+
+QString PreviewGit::commitOneShot(const QString& path, const QMap<QString, QString>& env) const {
+    const GitRunner::Result result =
+        GitRunner(m_topLevel)
+            .runImpl({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("-t"),
+                      QStringLiteral("commit"), path},
+                     env, QString());
     if (result.exitCode != 0)
         throw PreviewUnavailable(QStringLiteral("git hash-object: ") +
                                  result.standardError.trimmed());

@@ -28,14 +28,18 @@ public:
         : TavrickError(QStringLiteral("cancelled")) {}
 };
 
-// git for one preview of a plan: every object it writes goes to a private object folder that
-// the repository reads through as an alternate, and that is deleted with this object. Nothing
-// of the repository is written, and no lock of it is taken. Throwaway commits and merges go
-// to two long-lived git processes, so a row costs no process start.
+// git for one replay of a plan: a preview, or the in-memory Apply. Throwaway commits go to a
+// private object folder that the repository reads through as an alternate, and that is
+// deleted with this object. A preview's merges go there too, so nothing of the repository is
+// written and no lock of it is taken; an Apply's merges and commits go to the repository's own
+// object store (unreachable until its refs move). Throwaway commits, merges and commits go to
+// long-lived git processes, so a row costs no process start.
 class PreviewGit {
 public:
+    enum class Writes { Private, Repository };
     // `cancelled` is polled while waiting for git; when it says true, PreviewCancelled is thrown.
-    PreviewGit(const QString& repoPath, std::function<bool()> cancelled);
+    PreviewGit(const QString& repoPath, std::function<bool()> cancelled,
+               Writes writes = Writes::Private);
     ~PreviewGit();
     PreviewGit(const PreviewGit&) = delete;
     PreviewGit& operator=(const PreviewGit&) = delete;
@@ -53,6 +57,8 @@ public:
     Merge merge(const QString& ours, const QString& theirs);
     // Any other read, in the same environment (the private objects are visible).
     GitRunner::Result run(const QStringList& args, const QString& input = {}) const;
+    // Writes a commit object exactly as given into the store merges write to; its hash.
+    QString writeCommit(const QByteArray& object);
 
     // Returns once the private folders of finished previews are deleted (they go in the
     // background, after the forecast).
@@ -65,14 +71,18 @@ public:
 private:
     class Stream;
 
-    QString commitOneShot(const QString& path);
+    QString commitOneShot(const QString& path, const QMap<QString, QString>& env) const;
+    QString hashFile(std::unique_ptr<Stream>& stream, const QString& path,
+                     const QMap<QString, QString>& env);
     Merge mergeOneShot(const QString& ours, const QString& theirs);
 
     QString m_topLevel;
     std::function<bool()> m_cancelled;
     QTemporaryDir m_dir;
-    QMap<QString, QString> m_env;
+    QMap<QString, QString> m_env;        // merges, reads and written commits
+    QMap<QString, QString> m_privateEnv; // throwaway commits
     QString m_commitFile;
     std::unique_ptr<Stream> m_hashStream;
+    std::unique_ptr<Stream> m_writeStream; // hash-object -w into m_env's store
     std::unique_ptr<Stream> m_mergeStream;
 };

@@ -110,18 +110,16 @@ QString RebaseEngine::todoLine(const PlanItem& item) {
            item.commit.subject;
 }
 
-namespace {
-// A reword without a usable new message keeps the old one: git is told to pick it, so it
-// never opens an editor on a message nobody prepared.
-PlanItem asRun(PlanItem item) {
+PlanItem RebaseEngine::asRun(PlanItem item) {
+    // A reword without a usable new message keeps the old one: git is told to pick it, so it
+    // never opens an editor on a message nobody prepared.
     if (item.verb == Verb::Reword && (!item.newMessage || item.newMessage->trimmed().isEmpty()))
         item.verb = Verb::Pick;
     return item;
 }
-} // namespace
 
-QString RebaseEngine::todoText(const QList<PlanItem>& plan,
-                               const QMap<QString, QStringList>& branchesAt) {
+QList<QStringList> RebaseEngine::refUpdatesAfter(const QList<PlanItem>& plan,
+                                                 const QMap<QString, QStringList>& branchesAt) {
     // A branch on a row moves to where that row ends up: after everything that folds into
     // the row's commit, so it never points at a commit the squash replaces.
     QList<QStringList> updatesAfter(plan.size());
@@ -138,6 +136,12 @@ QString RebaseEngine::todoText(const QList<PlanItem>& plan,
         }
         updatesAfter[after] += branchesAt.value(plan[i].commit.fullHash);
     }
+    return updatesAfter;
+}
+
+QString RebaseEngine::todoText(const QList<PlanItem>& plan,
+                               const QMap<QString, QStringList>& branchesAt) {
+    const QList<QStringList> updatesAfter = refUpdatesAfter(plan, branchesAt);
     QString text;
     for (qsizetype i = 0; i < plan.size(); ++i) {
         text += todoLine(asRun(plan[i])) + QLatin1Char('\n');
@@ -177,8 +181,17 @@ GitRunner::Pending RebaseEngine::startRewriteConfig() const {
     return m_runner.start(
         {QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--get-regexp"),
          QStringLiteral("^(rebase\\.updaterefs|commit\\.cleanup|core\\.commentchar|"
-                        "i18n\\.commitencoding)$")});
+                        "i18n\\.commitencoding|commit\\.gpgsign|notes\\.rewriteref)$")});
 }
+
+namespace {
+// git's reading of a boolean setting ("key" alone is true).
+bool isTrue(const QString& value) {
+    const QString flag = value.trimmed().toLower();
+    return flag.isEmpty() || flag == QLatin1String("true") || flag == QLatin1String("yes") ||
+           flag == QLatin1String("on") || (flag.toInt() != 0);
+}
+} // namespace
 
 RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig(GitRunner::Pending& read) {
     RewriteConfig config;
@@ -188,16 +201,17 @@ RebaseEngine::RewriteConfig RebaseEngine::rewriteConfig(GitRunner::Pending& read
         const QString key = entry.section(QLatin1Char('\n'), 0, 0);
         const QString value = entry.section(QLatin1Char('\n'), 1);
         if (key == QLatin1String("rebase.updaterefs")) {
-            const QString flag = value.trimmed().toLower();
-            config.updateRefs = flag.isEmpty() || flag == QLatin1String("true") ||
-                                flag == QLatin1String("yes") || flag == QLatin1String("on") ||
-                                (flag.toInt() != 0);
+            config.updateRefs = isTrue(value);
         } else if (key == QLatin1String("commit.cleanup")) {
             config.cleanup = value.trimmed().toLower();
         } else if (key == QLatin1String("core.commentchar")) {
             config.commentChar = value;
         } else if (key == QLatin1String("i18n.commitencoding")) {
             config.commitEncoding = value.trimmed();
+        } else if (key == QLatin1String("commit.gpgsign")) {
+            config.sign = isTrue(value);
+        } else if (key == QLatin1String("notes.rewriteref")) {
+            config.notesRewrite = !value.trimmed().isEmpty();
         }
     }
     return config;
@@ -287,16 +301,9 @@ QMap<QString, QString> RebaseEngine::preparedMessages(const QList<PlanItem>& pla
     return messages;
 }
 
-namespace {
-// The prepared messages as git must be handed them, by row, and what each reads back as.
-struct EncodedMessages {
-    QMap<QString, QByteArray> bytes;
-    QMap<QString, QString> readBack;
-    std::optional<QString> problem; // why one cannot be written
-};
-
-EncodedMessages encoded(const QMap<QString, QString>& messages, const QList<PlanItem>& plan,
-                        const QString& encodingName) {
+RebaseEngine::EncodedMessages RebaseEngine::encoded(const QMap<QString, QString>& messages,
+                                                    const QList<PlanItem>& plan,
+                                                    const QString& encodingName) {
     EncodedMessages result;
     if (messages.isEmpty())
         return result;
@@ -327,10 +334,9 @@ EncodedMessages encoded(const QMap<QString, QString>& messages, const QList<Plan
     }
     return result;
 }
-} // namespace
 
-RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& origin,
-                              const QString& summary) const {
+RebaseRun RebaseEngine::applyWithGit(const QList<PlanItem>& plan, const PlanOrigin& origin,
+                                     const QString& summary) const {
     if (const std::optional<QString> problem = planProblem(plan))
         throw EngineError::gitFailed(*problem);
     if (origin.head.isEmpty())

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "ActiveRebase.h"
+#include "ApplyRoute.h"
 #include "Commit.h"
 #include "ConflictedFile.h"
+#include "GitPathReason.h"
 #include "GitRunner.h"
+#include "InMemoryReplay.h"
 #include "PlanItem.h"
 #include "PlanRange.h"
 #include "RebaseOutcome.h"
+#include "RepositoryHooks.h"
 #include "RestoreResult.h"
+#include "WorkingTreeMove.h"
 
 #include <QHash>
 #include <QList>
@@ -82,9 +87,13 @@ public:
     static std::optional<Commit> parseCommitLine(QStringView line);
 
     // Applying a plan
-    // `summary` describes the plan in the rewrite journal.
+    // `summary` describes the plan in the rewrite journal. GitRebase always runs `git rebase -i`;
+    // InMemory fails before anything changes when the plan or repository needs git's path.
     RebaseRun apply(const QList<PlanItem>& plan, const PlanOrigin& origin,
-                    const QString& summary = {}) const;
+                    const QString& summary = {}, ApplyRoute route = ApplyRoute::Automatic) const;
+    // Which path Apply takes with this plan now, and why; `forecastConflicts` when the preview
+    // says a row will conflict. Runs git: call it on a worker.
+    ApplyPath applyPath(const QList<PlanItem>& plan, bool forecastConflicts = false) const;
     RebaseRun driveLoop(const QList<PlanItem>& plan,
                         const std::shared_ptr<ActiveRebase>& active) const;
     // Splits the commit git stopped at; `madeSubjects` gets the subject of every commit made.
@@ -183,9 +192,11 @@ private:
     std::optional<QString> headMovedProblem(const PlanOrigin& origin) const;
     struct RewriteConfig {
         bool updateRefs = false;
-        QString cleanup;        // commit.cleanup, lower case; "" when unset
-        QString commentChar;    // core.commentChar; "" when unset
-        QString commitEncoding; // i18n.commitEncoding; "" when unset
+        QString cleanup;           // commit.cleanup, lower case; "" when unset
+        QString commentChar;       // core.commentChar; "" when unset
+        QString commitEncoding;    // i18n.commitEncoding; "" when unset
+        bool sign = false;         // commit.gpgSign
+        bool notesRewrite = false; // notes.rewriteRef names notes to copy
     };
     // Read with startRewriteConfig(), so it runs beside other work.
     GitRunner::Pending startRewriteConfig() const;
@@ -200,6 +211,39 @@ private:
                                                   const RewriteConfig& config) const;
     QMap<QString, QString> preparedMessages(const QList<PlanItem>& plan,
                                             const RewriteConfig& config) const;
+    // The prepared messages as git must be handed them, by row, and what each reads back as.
+    struct EncodedMessages {
+        QMap<QString, QByteArray> bytes;
+        QMap<QString, QString> readBack;
+        std::optional<QString> problem; // why one cannot be written
+    };
+    static EncodedMessages encoded(const QMap<QString, QString>& messages,
+                                   const QList<PlanItem>& plan, const QString& encodingName);
+    // The row as git's todo runs it.
+    static PlanItem asRun(PlanItem item);
+    // Per row: the branches that move to where that row ends up (after what folds into it).
+    static QList<QStringList> refUpdatesAfter(const QList<PlanItem>& plan,
+                                              const QMap<QString, QStringList>& branchesAt);
+    // The in-memory path; none when the plan needs git's path after all, nothing having
+    // changed but unreachable objects added: `declined` then says why.
+    std::optional<RebaseRun> applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origin,
+                                           const QString& summary,
+                                           std::optional<GitPathReasonText>& declined) const;
+    // From the replayed commits to the moved branch: the checks that need the new tip, the
+    // hooks, one ref transaction, the working tree's move and the verification.
+    RebaseRun finishInMemory(const QList<PlanItem>& plan, const PlanOrigin& origin,
+                             const QString& summary, const InMemoryReplay::Result& replayed,
+                             const QMap<QString, QString>& expectedMessages,
+                             const QMap<QString, QStringList>& moving, const RepositoryHooks& hooks,
+                             const WorkingTreeMove::LocalChanges& local,
+                             std::shared_ptr<RebaseLock> lock) const;
+    // Why the plan or repository need git's path, as far as is known before replaying.
+    std::optional<GitPathReasonText> inMemoryObstacle(const QList<PlanItem>& plan,
+                                                      const RewriteConfig& config,
+                                                      const RepositoryHooks& hooks) const;
+    // Today's path: `git rebase -i` driven to its end.
+    RebaseRun applyWithGit(const QList<PlanItem>& plan, const PlanOrigin& origin,
+                           const QString& summary) const;
     RebaseRun drive(const QList<PlanItem>& plan, const std::shared_ptr<ActiveRebase>& active) const;
     RebaseRun cancelled(ActiveRebase& active) const;
     RebaseOutcome finish(const QList<PlanItem>& plan, ActiveRebase& active) const;

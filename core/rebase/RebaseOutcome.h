@@ -27,6 +27,8 @@ struct RebaseOutcome {
     QString newHead;
     // With rebase.updateRefs: the other branches the run moves, full ref name → commit before.
     QMap<QString, QString> movingRefs;
+    // The run took the in-memory path rather than `git rebase -i`.
+    bool inMemory = false;
 
     bool operator==(const RebaseOutcome&) const = default;
 };

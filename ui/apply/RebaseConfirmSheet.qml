@@ -144,6 +144,29 @@ SheetPopup {
                 font.pixelSize: Theme.calloutSize
                 color: Theme.secondary
             }
+            // Which way Apply rewrites the branch, and why.
+            Label {
+                objectName: "confirmApplyPath"
+                visible: text !== ""
+                Layout.fillWidth: true
+                text: root.session ? root.session.preview.applyPathLine : ""
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.calloutSize
+                color: Theme.secondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: qsTr("How Apply runs: %1").arg(text)
+            }
+            Label {
+                objectName: "confirmLocalChanges"
+                visible: text !== ""
+                Layout.fillWidth: true
+                text: root.session ? root.session.preview.localChangesLine : ""
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.calloutSize
+                color: Theme.secondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
 
         SheetDivider {}

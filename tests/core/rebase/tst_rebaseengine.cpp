@@ -31,7 +31,7 @@ struct Applied {
 Applied applyPlan(const GitRepoFixture& repo, const QList<PlanItem>& plan,
                   const PlanOrigin& origin) {
     try {
-        return {RebaseEngine(repo.runner()).apply(plan, origin), {}};
+        return {RebaseEngine(repo.runner()).apply(plan, origin, {}, ApplyRoute::GitRebase), {}};
     } catch (const TavrickError& error) {
         return {{}, error.description()};
     }
@@ -404,7 +404,7 @@ private slots:
 
         // Opened at a subfolder, as a user may do.
         RebaseRun run = RebaseEngine(GitRunner(repo.path() + QStringLiteral("/sub")))
-                            .apply(loaded.plan, loaded.origin());
+                            .apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
         QVERIFY2(repo.subjects(loaded.base + QStringLiteral("..HEAD")) ==
                      (QStringList{"Added and renamed", "Code"}),
@@ -471,7 +471,8 @@ private slots:
                                                   bucket(QStringLiteral("Content"), content)}}
                                       : EditPlan{{bucket(QStringLiteral("Content"), content),
                                                   bucket(QStringLiteral("Structure"), structure)}};
-        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
+        const RebaseRun run = RebaseEngine(repo.runner())
+                                  .apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
         QVERIFY2(
             run.outcome.log.contains(QLatin1String(": 1 hunk, 2 whole-file changes committed\n")),
@@ -533,7 +534,7 @@ private slots:
             expected.last() = QStringLiteral("Later, reworded");
 
         const RebaseEngine engine(repo.runner());
-        RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         QCOMPARE(run.outcome.conflictedFiles, QStringList{QStringLiteral("shared.txt")});
         QVERIFY(run.active);
@@ -584,7 +585,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         std::swap(loaded.plan[0], loaded.plan[1]);
         const RebaseEngine engine(repo.runner());
-        RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
 
         // What git has left, with lines of its own between ours.
@@ -794,7 +795,8 @@ private slots:
         LoadedPlan loaded = load(repo);
 
         QList<PlanItem> conflicting{loaded.plan[1], loaded.plan[0], loaded.plan[2], loaded.plan[3]};
-        RebaseRun run = RebaseEngine(repo.runner()).apply(conflicting, loaded.origin());
+        RebaseRun run = RebaseEngine(repo.runner())
+                            .apply(conflicting, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         QVERIFY(!run.outcome.log.contains(QStringLiteral("auto-skipping")));
         RebaseEngine(repo.runner()).abortConflict(*run.active);
@@ -802,7 +804,8 @@ private slots:
         // Dropping "Back to one" leaves "Two again" with nothing to do.
         QList<PlanItem> emptying = loaded.plan;
         emptying[2].verb = Verb::Drop;
-        run = RebaseEngine(repo.runner()).apply(emptying, loaded.origin());
+        run =
+            RebaseEngine(repo.runner()).apply(emptying, loaded.origin(), {}, ApplyRoute::GitRebase);
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
         QCOMPARE(repo.subjects(loaded.base + QStringLiteral("..HEAD")),
                  (QStringList{"now empty", "nothing to commit"}));
@@ -825,7 +828,8 @@ private slots:
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QSettings().setValue(QLatin1String(GitPath::customGitPathKey), wrapper);
-        run = RebaseEngine(repo.runner()).apply(emptying, loaded.origin());
+        run =
+            RebaseEngine(repo.runner()).apply(emptying, loaded.origin(), {}, ApplyRoute::GitRebase);
         QSettings().remove(QLatin1String(GitPath::customGitPathKey));
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
         QVERIFY(
@@ -861,7 +865,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[0].verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.conflictedFiles,
                  (QStringList{"a.txt", "b.bin", names, "gone.txt", wide}));
         QCOMPARE(engine.conflictedFiles()[3].kind, ConflictedFile::Kind::DeletedByCommit);
@@ -900,7 +904,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[0].verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         QCOMPARE(engine.unmergedFiles().size(), 1);
         engine.abortConflict(*run.active);
@@ -919,7 +923,7 @@ private slots:
         const RebaseEngine engine{GitRunner(repo.path() + QStringLiteral("/src"))};
         LoadedPlan loaded = engine.loadPlan(12, std::nullopt);
         loaded.plan[0].verb = Verb::Drop;
-        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(engine.unmergedFiles(), QStringList{QStringLiteral("src/f.txt")});
         repo.write(QStringLiteral("src/f.txt"), "second\n");
         QCOMPARE(engine.markResolved(QStringLiteral("src/f.txt"), Resolution::AsEdited),
@@ -947,7 +951,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[0].verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
 
         QString branchTip = before;
@@ -1008,7 +1012,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         std::swap(loaded.plan[0], loaded.plan[2]);
         const RebaseEngine engine(repo.runner());
-        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
         const QString rewritten = repo.head();
         if (onOtherBranch)
@@ -1047,7 +1051,7 @@ private slots:
         loaded.plan[2].newMessage = QStringLiteral("Reworded");
         const RebaseEngine engine(repo.runner());
         QCOMPARE(engine.resumeStoppedRebase(), nullptr);
-        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         const std::shared_ptr<ActiveRebase> resumed = engine.resumeStoppedRebase();
         QVERIFY(resumed);
         QCOMPARE(resumed->backupRef, run.active->backupRef);
@@ -1100,7 +1104,7 @@ private slots:
         } else {
             LoadedPlan loaded = load(repo);
             loaded.plan[0].verb = Verb::Drop;
-            run = engine.apply(loaded.plan, loaded.origin());
+            run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
             QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
             active = run.active;
             repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-f"),
@@ -1147,7 +1151,8 @@ private slots:
         LoadedPlan loaded = load(repo);
         rowWithSubject(loaded.plan, QStringLiteral("First change")).verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        const RebaseRun stop = engine.apply(loaded.plan, loaded.origin());
+        const RebaseRun stop =
+            engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(stop.outcome.kind, RebaseOutcome::Kind::Conflicted);
         repo.write(QStringLiteral("shared.txt"), "second\n");
         repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
@@ -1180,7 +1185,8 @@ private slots:
         const RebaseEngine engine(repo.runner());
         QString backupRef;
         {
-            const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+            const RebaseRun run =
+                engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
             QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
             backupRef = run.outcome.backupRef;
             run.active->cleanup();
@@ -1224,8 +1230,8 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             cancel->store(true);
         });
-        const RebaseRun run =
-            RebaseEngine(GitRunner(repo.path(), cancel)).apply(loaded.plan, loaded.origin());
+        const RebaseRun run = RebaseEngine(GitRunner(repo.path(), cancel))
+                                  .apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         finished = true;
         canceller.join();
         QVERIFY(run.outcome.cancelled);
@@ -1279,7 +1285,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan.last().verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
         const QString rewritten = repo.head();
         repo.write(path, "mine\n");
@@ -1299,7 +1305,7 @@ private slots:
         const RebaseEngine engine{GitRunner(worktree)};
         LoadedPlan loaded = engine.loadPlan(12, std::nullopt);
         std::swap(loaded.plan[0], loaded.plan[1]);
-        RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         QVERIFY(engine.isRebaseInProgress());
         QVERIFY(!RebaseEngine(repo.runner()).isRebaseInProgress());
@@ -1376,11 +1382,13 @@ private slots:
             repo.git({QStringLiteral("update-ref"), taken.last(), older});
         }
         const LoadedPlan loaded = load(repo);
-        const RebaseRun first = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
+        const RebaseRun first = RebaseEngine(repo.runner())
+                                    .apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         repo.commitFile(QStringLiteral("more.txt"), "more\n", QStringLiteral("More"));
         const LoadedPlan reloaded = load(repo);
         const RebaseRun second =
-            RebaseEngine(repo.runner()).apply(reloaded.plan, reloaded.origin());
+            RebaseEngine(repo.runner())
+                .apply(reloaded.plan, reloaded.origin(), {}, ApplyRoute::GitRebase);
         QVERIFY(first.outcome.backupRef != second.outcome.backupRef);
         const QString stamp =
             QStringLiteral("refs/tavrick-backup/") + RebaseEngine::timestampString().left(8);
@@ -1693,7 +1701,8 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[1].verb = Verb::Reword;
         loaded.plan[1].newMessage = QStringLiteral("Typed");
-        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
+        const RebaseRun run = RebaseEngine(repo.runner())
+                                  .apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
         QCOMPARE(run.outcome.differences.size(), 1);
         QVERIFY(run.outcome.differences[0].contains(loaded.plan[1].commit.shortHash));
@@ -1721,7 +1730,8 @@ private slots:
         loaded.plan[0].verb = Verb::Reword;
         loaded.plan[0].newMessage = QStringLiteral("Reworded");
         loaded.plan[1].verb = Verb::Fixup; // "stacked" is on a row that folds into "squashed"
-        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
+        const RebaseRun run = RebaseEngine(repo.runner())
+                                  .apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
         const auto at = [&](const QString& rev) {
             return repo.git({QStringLiteral("rev-parse"), rev});
@@ -1741,7 +1751,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[0].verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         repo.write(QStringLiteral("shared.txt"), "base\n"); // same as HEAD in the work tree...
         repo.git({QStringLiteral("add"), QStringLiteral("shared.txt")});
@@ -1761,7 +1771,8 @@ private slots:
         LoadedPlan loaded = load(repo);
         QList<PlanItem> plan{loaded.plan[2], loaded.plan[1], loaded.plan[0]};
         plan[0].verb = Verb::Edit;
-        const RebaseRun run = RebaseEngine(repo.runner()).apply(plan, loaded.origin());
+        const RebaseRun run =
+            RebaseEngine(repo.runner()).apply(plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Conflicted, qPrintable(run.outcome.log));
         QVERIFY(run.outcome.log.contains(QLatin1String("Pausing on edit")));
         RebaseEngine(repo.runner()).abortConflict(*run.active);
@@ -1796,7 +1807,8 @@ private slots:
         loaded.plan[0].verb = Verb::Edit;
         loaded.plan[0].editPlan = EditPlan{
             {bucket(QStringLiteral("Part"), hunkIDs(diff, QStringLiteral("big.txt"), 0, 1))}};
-        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
+        const RebaseRun run = RebaseEngine(repo.runner())
+                                  .apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Failed);
         QVERIFY2(run.outcome.log.contains(reason), qPrintable(run.outcome.log));
         QVERIFY(run.outcome.log.contains(QLatin1String("split failed")));
@@ -1813,7 +1825,8 @@ private slots:
         std::swap(loaded.plan[0], loaded.plan[1]);
         // (A run stopped on a conflict keeps its folder for the steps after it.)
         const QStringList before = QDir(QDir::tempPath()).entryList({QStringLiteral("tavrick-*")});
-        const RebaseRun run = RebaseEngine(repo.runner()).apply(loaded.plan, loaded.origin());
+        const RebaseRun run = RebaseEngine(repo.runner())
+                                  .apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Success);
         QFile mode(QDir::tempPath() + QStringLiteral("/mode"));
         QVERIFY(mode.open(QIODevice::ReadOnly));
@@ -1848,7 +1861,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[0].verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         const QString cafe = GitText::decode("caf\xe9.txt");
         const QString gon = GitText::decode("gon\xe9.txt");
@@ -1876,7 +1889,7 @@ private slots:
         LoadedPlan loaded = load(repo);
         loaded.plan[0].verb = Verb::Drop;
         const RebaseEngine engine(repo.runner());
-        const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+        const RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
         QCOMPARE(run.outcome.kind, RebaseOutcome::Kind::Conflicted);
         QVERIFY(QFile::exists(run.active->folder + QStringLiteral("/.tavrick-owner")));
         const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);

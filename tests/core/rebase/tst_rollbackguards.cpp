@@ -27,7 +27,7 @@ Dropped dropSecond(GitRepoFixture& repo) {
     const RebaseEngine engine(repo.runner());
     LoadedPlan loaded = engine.loadPlan(12, std::nullopt);
     loaded.plan[0].verb = Verb::Drop;
-    const RebaseRun run = engine.apply(loaded.plan, loaded.origin());
+    const RebaseRun run = engine.apply(loaded.plan, loaded.origin(), {}, ApplyRoute::GitRebase);
     if (run.outcome.kind != RebaseOutcome::Kind::Success)
         qFatal("apply failed: %s", qPrintable(run.outcome.log));
     return {before, run.outcome.backupRef};

@@ -1,0 +1,59 @@
+#include "RefTransaction.h"
+
+#include "GitText.h"
+
+RefTransaction::RefTransaction(const GitRunner& git, const QString& message)
+    : m_git(git.uncancellable().converse({QStringLiteral("update-ref"), QStringLiteral("--stdin"),
+                                          QStringLiteral("-m"), message})) {}
+
+RefTransaction::~RefTransaction() {
+    if (!m_open)
+        return;
+    if (m_started)
+        m_git.write("abort\n");
+    m_git.waitRaw();
+}
+
+void RefTransaction::update(const QString& ref, const QString& newValue, const QString& oldValue) {
+    m_commands += "update " + GitText::encode(ref) + ' ' + newValue.toLatin1();
+    if (!oldValue.isEmpty())
+        m_commands += ' ' + oldValue.toLatin1();
+    m_commands += '\n';
+}
+
+void RefTransaction::verify(const QString& ref, const QString& value) {
+    m_commands += "verify " + GitText::encode(ref) + ' ' + value.toLatin1() + '\n';
+}
+
+std::optional<QString> RefTransaction::prepare() {
+    m_started = true;
+    if (const std::optional<QString> refused = step("start"))
+        return refused;
+    m_git.write(m_commands);
+    return step("prepare");
+}
+
+std::optional<QString> RefTransaction::commit() {
+    std::optional<QString> refused = step("commit");
+    if (!refused) {
+        m_open = false;
+        const GitRunner::Result ended = m_git.wait();
+        if (ended.exitCode != 0)
+            refused = ended.standardError.trimmed();
+    }
+    return refused;
+}
+
+std::optional<QString> RefTransaction::step(const QByteArray& command) {
+    m_git.write(command + '\n');
+    const std::optional<QByteArray> answer = m_git.readLine();
+    if (answer && *answer == command + ": ok")
+        return std::nullopt;
+    // git ends the session on an error, after saying why.
+    m_open = false;
+    const GitRunner::Result ended = m_git.wait();
+    const QString reason = ended.standardError.trimmed();
+    return reason.isEmpty()
+               ? QStringLiteral("git update-ref stopped at “%1”.").arg(QString::fromLatin1(command))
+               : reason;
+}
