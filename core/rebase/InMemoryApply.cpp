@@ -170,6 +170,9 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
     GitRunner::Pending configRead = startRewriteConfig();
     GitRunner::Pending objectsRead =
         m_runner.start({QStringLiteral("cat-file"), QStringLiteral("--batch")}, {}, wanted);
+    GitRunner::Pending hooksRead =
+        RepositoryHooks::startRead(m_runner, RepositoryHooks::duringRebase());
+    GitRunner::Pending statusRead = WorkingTreeMove::startLocalChanges(m_runner, false);
     GitRunner::Pending identRead =
         m_runner.start({QStringLiteral("var"), QStringLiteral("GIT_COMMITTER_IDENT")});
     GitRunner::Pending baseRead =
@@ -204,7 +207,7 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
     if (const std::optional<QString> moved = headMovedProblem(origin))
         throw EngineError::historyMoved(*moved);
     const GitRunner top = m_runner.in(layout().topLevel);
-    const RepositoryHooks hooks(top, RepositoryHooks::duringRebase());
+    const RepositoryHooks hooks(top, RepositoryHooks::duringRebase(), hooksRead);
     if ((declined = inMemoryObstacle(plan, config, hooks)))
         return std::nullopt;
     const EncodedMessages messages =
@@ -231,7 +234,7 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
         declined = originals.problem;
         return std::nullopt;
     }
-    const WorkingTreeMove::LocalChanges local = WorkingTreeMove::localChanges(top, false);
+    const WorkingTreeMove::LocalChanges local = WorkingTreeMove::localChanges(statusRead);
     if (local.unknown)
         return because(GitPathReason::Unreadable, QStringLiteral("git status failed"));
     if (std::any_of(local.tracked.cbegin(), local.tracked.cend(), [](const QString& path) {

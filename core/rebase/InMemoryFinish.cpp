@@ -42,7 +42,10 @@ RebaseRun RebaseEngine::finishInMemory(
     };
 
     outcome.log = QStringLiteral("── Applying in memory onto %1 ──\n").arg(origin.base.left(7));
-    if (const QStringList blocking = WorkingTreeMove::inTheWay(top, oldTip, newTip, local);
+    // A reorder that ends at the same tree moves no file at all.
+    const bool filesMove = replayed.tipTree != layout().headTree;
+    if (const QStringList blocking =
+            filesMove ? WorkingTreeMove::inTheWay(top, oldTip, newTip, local) : QStringList();
         !blocking.isEmpty())
         return refused(QStringLiteral("Local changes or untracked files would be overwritten: "
                                       "%1. Commit, stash or move them, then apply again.")
@@ -102,14 +105,14 @@ RebaseRun RebaseEngine::finishInMemory(
         if (const std::optional<QString> why = others->prepare())
             return withoutBackup(why->trimmed());
     }
-    if (newTip != oldTip) {
+    if (filesMove) {
         if (const std::optional<QString> why =
                 WorkingTreeMove::move(top.uncancellable(), oldTip, newTip))
             return withoutBackup(QStringLiteral("git could not check out the result: ") + *why);
     }
     if (const std::optional<QString> why = branch.commit()) {
         // The branch is where it was: so must the files be.
-        if (newTip != oldTip)
+        if (filesMove)
             WorkingTreeMove::move(top.uncancellable(), newTip, oldTip);
         return withoutBackup(why->trimmed());
     }

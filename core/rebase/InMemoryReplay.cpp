@@ -59,6 +59,7 @@ public:
         }
         m_result.base = m_in.base;
         m_result.tip = m_head;
+        m_result.tipTree = m_headTree;
         return m_result;
     }
 

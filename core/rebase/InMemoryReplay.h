@@ -48,6 +48,7 @@ struct Input {
 struct Result {
     QString base; // full hash
     QString tip;
+    QString tipTree;
     QList<QPair<QString, QString>> rewritten; // old → new, as git reports them to post-rewrite
     QMap<QString, QString> branchTargets;     // short branch name → commit
     QStringList droppedAsEmpty;               // "abc1234 Subject"

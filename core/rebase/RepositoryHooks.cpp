@@ -16,12 +16,27 @@ const QStringList& RepositoryHooks::duringRebase() {
     return names;
 }
 
-RepositoryHooks::RepositoryHooks(const GitRunner& git, const QStringList& names)
-    : m_git(git) {
+GitRunner::Pending RepositoryHooks::startRead(const GitRunner& git, const QStringList& names) {
     QStringList args{QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute")};
     for (const QString& name : names)
         args << QStringLiteral("--git-path") << QStringLiteral("hooks/") + name;
-    const GitRunner::Result paths = git.runImpl(args);
+    return git.start(args);
+}
+
+RepositoryHooks::RepositoryHooks(const GitRunner& git, const QStringList& names)
+    : m_git(git) {
+    GitRunner::Pending read = startRead(git, names);
+    take(names, read);
+}
+
+RepositoryHooks::RepositoryHooks(const GitRunner& git, const QStringList& names,
+                                 GitRunner::Pending& read)
+    : m_git(git) {
+    take(names, read);
+}
+
+void RepositoryHooks::take(const QStringList& names, GitRunner::Pending& read) {
+    const GitRunner::Result paths = read.wait();
     const QStringList lines = paths.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < names.size() && i < lines.size(); ++i) {
         const QFileInfo hook(lines[i]);

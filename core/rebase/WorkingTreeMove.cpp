@@ -15,13 +15,22 @@ bool overlaps(const QString& a, const QString& b) {
 }
 } // namespace
 
+GitRunner::Pending WorkingTreeMove::startLocalChanges(const GitRunner& git, bool withUntracked) {
+    // Porcelain paths are relative to the top of the working tree, wherever git runs.
+    return git.start({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z"),
+                      QStringLiteral("--no-renames"), QStringLiteral("--ignore-submodules=none"),
+                      withUntracked ? QStringLiteral("--untracked-files=all")
+                                    : QStringLiteral("--untracked-files=no")});
+}
+
 WorkingTreeMove::LocalChanges WorkingTreeMove::localChanges(const GitRunner& git,
                                                             bool withUntracked) {
-    const GitRunner::Result status =
-        git.runImpl({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-z"),
-                     QStringLiteral("--no-renames"), QStringLiteral("--ignore-submodules=none"),
-                     withUntracked ? QStringLiteral("--untracked-files=all")
-                                   : QStringLiteral("--untracked-files=no")});
+    GitRunner::Pending status = startLocalChanges(git, withUntracked);
+    return localChanges(status);
+}
+
+WorkingTreeMove::LocalChanges WorkingTreeMove::localChanges(GitRunner::Pending& read) {
+    const GitRunner::Result status = read.wait();
     LocalChanges local;
     local.unknown = status.exitCode != 0;
     // "XY path", NUL after each; no second path without renames.

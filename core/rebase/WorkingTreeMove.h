@@ -17,7 +17,9 @@ struct LocalChanges {
     bool unknown = false;  // git could not tell
 };
 
-// What is uncommitted in the working tree; one `git status`.
+// What is uncommitted in the working tree; one `git status`, which may start beside other work.
+GitRunner::Pending startLocalChanges(const GitRunner& git, bool withUntracked);
+LocalChanges localChanges(GitRunner::Pending& status);
 LocalChanges localChanges(const GitRunner& git, bool withUntracked);
 
 // The files the move would overwrite: local changes to files that differ between `from` and

@@ -59,6 +59,9 @@ private slots:
         QVERIFY(ready.wait());
         QCOMPARE(preview->summary(), QStringLiteral("Applies cleanly"));
         QCOMPARE(preview->tipLine(), QStringLiteral("The final tree will equal today's tip."));
+        QVERIFY2(preview->applyPathLine().contains(QStringLiteral("new commits directly")),
+                 qPrintable(preview->applyPathLine()));
+        QCOMPARE(preview->localChangesLine(), QString());
         const QStringList ids = session.planModel()->ids(); // First, Second, Other
 
         // Two edits in a row: only the second plan is forecast.
@@ -75,6 +78,9 @@ private slots:
         QCOMPARE(preview->forecast()->rows.size(), 3);
         QCOMPARE(preview->summary(), QStringLiteral("Conflict at row 1 (1 file)"));
         QCOMPARE(preview->tone(), int(PlanPreviewer::Problem));
+        // git's own path stops at the conflict for the user.
+        QVERIFY2(preview->applyPathLine().startsWith(QStringLiteral("Apply runs git rebase -i")),
+                 qPrintable(preview->applyPathLine()));
         QCOMPARE(markKinds(preview->marks(), session.planModel()->ids()),
                  QStringLiteral("conflict unchecked unchecked"));
 
@@ -86,9 +92,12 @@ private slots:
         QVERIFY(!preview->showingConflict());
 
         ready.clear();
+        repo.write(QStringLiteral("notes.txt"), "mine\n");
         session.movePlanItems({1}, 0); // back in order
         QVERIFY(ready.wait());
         QCOMPARE(preview->summary(), QStringLiteral("Applies cleanly"));
+        QCOMPARE(preview->localChangesLine(),
+                 QStringLiteral("Local changes in 1 file stay as they are."));
         QCOMPARE(preview->tipLine(),
                  QStringLiteral("The final tree will differ from today's tip in other.txt."));
         session.selectCommit(ids[1]); // not a change of the plan

@@ -549,13 +549,14 @@ private slots:
                  qPrintable(session.status()));
     }
 
+    // Local changes to a file the rewrite would change: nothing moves, the work stays.
     void refusedStartTouchesNothing() {
         GitRepoFixture repo;
         repo.commitSeries(3);
         repo.write(QStringLiteral("file2.txt"), "unsaved\n");
         RebaseSession session;
         QVERIFY(loaded(session, repo.path()));
-        session.movePlanItems({0}, 2);
+        session.setVerb(session.plan()[0].id(), Verb::Drop);
         const QList<PlanItem> edited = session.plan();
         session.apply();
         QVERIFY(waitForOperation(session));

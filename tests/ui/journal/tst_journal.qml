@@ -164,6 +164,8 @@ Item {
             workspace.openRepo("file://" + path)
             const session = workspace.activeSession
             tryVerify(() => session.plan.count === 3, 30000)
+            // notes.rewriteRef takes git rebase -i, whose checkouts the filter slows down.
+            fixtures.git(path, ["config", "notes.rewriteRef", "refs/notes/commits"])
             fixtures.git(path, ["config", "filter.slow.smudge",
                                 "if [ -s .git/slow ]; then sleep 600; fi; cat"])
             fixtures.writeFile(path, ".git/info/attributes", "* filter=slow\n")
