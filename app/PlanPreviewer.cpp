@@ -141,10 +141,9 @@ void PlanPreviewer::start() {
             try {
                 const PlanStart from =
                     PlanRange::start(request.plan, request.originalOrder, request.base, graph);
-                taken.applyPath =
-                    RebaseEngine(GitRunner(request.repoPath))
-                        .applyPath(from.plan,
-                                   taken.forecast.status == PlanForecast::Status::Conflict);
+                taken.applyPath = RebaseEngine(GitRunner(request.repoPath))
+                                      .applyPath(from.plan, taken.forecast.status ==
+                                                                PlanForecast::Status::Conflict);
             } catch (const TavrickError&) {
                 // No line about the path, as for a forecast git could not make.
             }
@@ -171,7 +170,7 @@ int PlanPreviewer::tone() const {
 
 PlanPreviewer::Answer PlanPreviewer::answer(const PlanForecast& forecast,
                                             const QList<PlanItem>& plan) {
-    Answer answer{forecast, {}};
+    Answer answer{forecast, {}, std::nullopt};
     if (forecast.status == PlanForecast::Status::Unavailable)
         return answer;
     answer.marks.reserve(plan.size());

@@ -117,7 +117,7 @@ private:
     std::optional<PlanForecast> m_forecast;          // its answer, once it came
     Marks m_marks;                                   // made with the answer, on the worker
     int m_marksRevision = 0;
-    std::optional<ApplyPath> m_applyPath;            // and the path Apply takes with it
+    std::optional<ApplyPath> m_applyPath; // and the path Apply takes with it
     bool m_checking = false;
     bool m_showingConflict = false;
     quint64 m_generation = 0;

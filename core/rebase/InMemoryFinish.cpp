@@ -116,6 +116,13 @@ RebaseRun RebaseEngine::finishInMemory(
             WorkingTreeMove::move(top.uncancellable(), newTip, oldTip);
         return withoutBackup(why->trimmed());
     }
+    // git's rebase ends by attaching HEAD to the branch again, which is HEAD's last reflog entry.
+    const GitRunner::Result returned =
+        git.runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("-m"),
+                     reflogAction() + QStringLiteral(" (finish): returning to ") + headName,
+                     QStringLiteral("HEAD"), headName});
+    if (returned.exitCode != 0)
+        outcome.log += format(returned, QStringLiteral("symbolic-ref HEAD"));
     if (others) {
         if (const std::optional<QString> why = others->commit())
             outcome.log +=

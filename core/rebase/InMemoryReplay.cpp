@@ -71,11 +71,19 @@ private:
         return *it;
     }
 
-    QString treeOf(const QString& commit) const {
+    QString treeOf(const QString& commit, const QString& subject) const {
         if (commit == m_in.base)
             return m_in.baseTree;
         const auto it = m_in.originals.constFind(commit);
-        return it == m_in.originals.cend() ? QString() : it->tree;
+        if (it != m_in.originals.cend())
+            return it->tree;
+        // A dropped row is not read with the others; its tree still says whether the commit
+        // after it was empty from the start, which git keeps.
+        const GitRunner::Result read =
+            m_git.run({QStringLiteral("rev-parse"), commit + QStringLiteral("^{tree}")});
+        if (read.exitCode != 0)
+            throw Declined{GitPathReason::Unreadable, subject};
+        return read.standardOutput.trimmed();
     }
 
     // The last row that folds into row `head`, or `head` itself.
@@ -118,7 +126,7 @@ private:
             return;
         }
         m_leading = false;
-        const bool originallyEmpty = commit.tree == treeOf(commit.parent);
+        const bool originallyEmpty = commit.tree == treeOf(commit.parent, row.commit.subject);
         // git amends a fast-forwarded commit to reword it, and refuses an amend left empty.
         if (reword && commit.parent == m_head && originallyEmpty)
             throw Declined{GitPathReason::EmptyReword, row.commit.subject};

@@ -171,20 +171,19 @@ ConfirmSummary::Texts ConfirmSummary::textsFor(const QList<PlanItem>& plan, bool
         static_cast<int>(plan.size() - drops - squashes - fixups + addedBySplits);
     texts.title = tr("Apply rebase to %1?").arg(branch.isEmpty() ? tr("(detached HEAD)") : branch);
     const qsizetype rewritten = plan.size() - reach.untouchedRows;
-    texts.subtitle = reach.untouchedRows == 0
-                         ? counted(rewritten, tr("%1 commit will be rewritten in place."),
-                                   tr("%1 commits will be rewritten in place."))
-                     : reach.untouchedRows == 1
-                         ? counted(rewritten,
-                                   tr("%1 commit will be rewritten in place; row 1 stays as it is."),
-                                   tr("%1 commits will be rewritten in place; row 1 stays as it "
-                                      "is."))
-                         : counted(rewritten,
-                                   tr("%1 commit will be rewritten in place; rows 1–%2 stay as "
-                                      "they are."),
-                                   tr("%1 commits will be rewritten in place; rows 1–%2 stay as "
-                                      "they are."))
-                               .arg(reach.untouchedRows);
+    texts.subtitle =
+        reach.untouchedRows == 0 ? counted(rewritten, tr("%1 commit will be rewritten in place."),
+                                           tr("%1 commits will be rewritten in place."))
+        : reach.untouchedRows == 1
+            ? counted(rewritten, tr("%1 commit will be rewritten in place; row 1 stays as it is."),
+                      tr("%1 commits will be rewritten in place; row 1 stays as it "
+                         "is."))
+            : counted(rewritten,
+                      tr("%1 commit will be rewritten in place; rows 1–%2 stay as "
+                         "they are."),
+                      tr("%1 commits will be rewritten in place; rows 1–%2 stay as "
+                         "they are."))
+                  .arg(reach.untouchedRows);
     texts.afterApplyHtml = counted(texts.resultingCount, tr("After Apply: <b>%1</b> commit on %2."),
                                    tr("After Apply: <b>%1</b> commits on %2."))
                                .arg((branch.isEmpty() ? tr("branch") : branch).toHtmlEscaped());
