@@ -111,6 +111,9 @@ Item {
             border.color: row.current ? Theme.accent : Theme.separator
             border.width: row.current ? 2 : 1
             radius: 4
+            Accessible.role: Accessible.Button
+            Accessible.name: row.lineText + ", " + regionState.text
+            Accessible.onPressAction: row.resolver.setCurrentRegion(row.region)
 
             TapHandler {
                 onTapped: row.resolver.setCurrentRegion(row.region)
@@ -127,6 +130,7 @@ Item {
                     font.weight: Font.DemiBold
                 }
                 Label {
+                    id: regionState
                     objectName: "regionState"
                     Layout.fillWidth: true
                     text: [qsTr("open"), qsTr("this commit's side"), qsTr("the branch's side"),
