@@ -1,5 +1,6 @@
 #include "RebaseSession.h"
 
+#include "CommitDiffText.h"
 #include "Counted.h"
 #include "EngineError.h"
 #include "Preferences.h"
@@ -439,19 +440,12 @@ void RebaseSession::loadDiffForSelection() {
     const QString repoPath = m_repoPath;
     const QString hash = m_plan.items()[row].commit.fullHash;
     setIsLoadingDiff(true);
-    m_diffRequest.submit(
-        [repoPath, hash] {
-            try {
-                return RebaseEngine(GitRunner(repoPath)).diff(hash);
-            } catch (const TavrickError& error) {
-                return tr("Could not load diff:\n") + error.description();
-            }
-        },
-        [this](const QString& text) {
-            setDiffText(text);
-            setIsLoadingDiff(false);
-            emit diffLoaded();
-        });
+    m_diffRequest.submit([repoPath, hash] { return commitDiffText(repoPath, hash); },
+                         [this](const QString& text) {
+                             setDiffText(text);
+                             setIsLoadingDiff(false);
+                             emit diffLoaded();
+                         });
 }
 
 void RebaseSession::loadHunkCountsInBackground() {

@@ -1,5 +1,6 @@
 #include "RebaseStop.h"
 
+#include "CommitDiffText.h"
 #include "Counted.h"
 #include "GitText.h"
 #include "RebaseEngine.h"
@@ -224,18 +225,11 @@ void RebaseStop::loadStoppedDiff() {
     const QString repoPath = m_host.repoPath();
     const QString hash = m_stoppedCommit->fullHash;
     setIsLoadingDiff(true);
-    m_diffRequest.submit(
-        [repoPath, hash] {
-            try {
-                return RebaseEngine(GitRunner(repoPath)).diff(hash);
-            } catch (const TavrickError& error) {
-                return QStringLiteral("Could not load diff:\n") + error.description();
-            }
-        },
-        [this](const QString& text) {
-            setIsLoadingDiff(false);
-            setStoppedDiff(text);
-        });
+    m_diffRequest.submit([repoPath, hash] { return commitDiffText(repoPath, hash); },
+                         [this](const QString& text) {
+                             setIsLoadingDiff(false);
+                             setStoppedDiff(text);
+                         });
 }
 
 void RebaseStop::setStoppedDiff(const QString& diff) {
