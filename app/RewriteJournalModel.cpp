@@ -101,7 +101,7 @@ void RewriteJournalModel::undoLast() {
 
 void RewriteJournalModel::restoreEntry(const JournalEntry& entry) {
     if (m_locked || isWriting()) {
-        setMessage(tr("Finish the rewrite in progress first."));
+        setMessage(tr("Finish the rewrite in progress first."), true);
         return;
     }
     setMessage({});
@@ -121,6 +121,7 @@ void RewriteJournalModel::restoreEntry(const JournalEntry& entry) {
                              saved);
             } catch (const TavrickError& error) {
                 snapshot.message = tr("Not restored: ") + error.description();
+                snapshot.refused = true;
             }
             return snapshot;
         },
@@ -139,6 +140,7 @@ void RewriteJournalModel::remove(int row) {
                 snapshot.message = tr("Deleted %1.").arg(entry.backupRef);
             } catch (const TavrickError& error) {
                 snapshot.message = tr("Not deleted: ") + error.description();
+                snapshot.refused = true;
             }
             return snapshot;
         },
@@ -191,12 +193,13 @@ void RewriteJournalModel::take(const Snapshot& snapshot) {
     emit countChanged();
     emit undoableChanged();
     if (!snapshot.message.isEmpty())
-        setMessage(snapshot.message);
+        setMessage(snapshot.message, snapshot.refused);
 }
 
-void RewriteJournalModel::setMessage(const QString& message) {
-    if (m_message == message)
+void RewriteJournalModel::setMessage(const QString& message, bool refusal) {
+    if (m_message == message && m_messageIsRefusal == refusal)
         return;
     m_message = message;
+    m_messageIsRefusal = refusal;
     emit messageChanged();
 }

@@ -18,6 +18,8 @@ class RewriteJournalModel : public QAbstractListModel {
     Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY countChanged)
     // Why the last restore or delete did not happen, or what it did; empty otherwise.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    // The message says something did not happen (shown as a failure).
+    Q_PROPERTY(bool messageIsRefusal READ messageIsRefusal NOTIFY messageChanged)
     // The backup the newest rewrite of the checked-out branch can go back to; empty when the
     // branch has moved on since (or there is none).
     Q_PROPERTY(QString undoableBackupRef READ undoableBackupRef NOTIFY undoableChanged)
@@ -51,6 +53,7 @@ public:
     bool isWriting() const { return m_writing > 0; }
     bool isLoaded() const { return m_loaded; }
     const QString& message() const { return m_message; }
+    bool messageIsRefusal() const { return m_messageIsRefusal; }
     QString undoableBackupRef() const { return m_undoable ? m_undoable->backupRef : QString(); }
     QString undoableSummary() const { return m_undoable ? m_undoable->summary : QString(); }
     const QList<JournalEntry>& entries() const { return m_entries; }
@@ -81,6 +84,7 @@ private:
         QList<JournalEntry> entries;
         std::optional<JournalEntry> undoable;
         QString message;
+        bool refused = false;
         bool moved = false;
     };
     // What to do on the worker before the journal is read again; says what happened.
@@ -88,13 +92,14 @@ private:
     void run(Work work, bool writes);
     void take(const Snapshot& snapshot);
     void restoreEntry(const JournalEntry& entry);
-    void setMessage(const QString& message);
+    void setMessage(const QString& message, bool refusal = false);
 
     QString m_repoPath;
     QString m_branch;
     QList<JournalEntry> m_entries;
     std::optional<JournalEntry> m_undoable;
     QString m_message;
+    bool m_messageIsRefusal = false;
     int m_busy = 0;
     int m_writing = 0;
     quint64 m_generation = 0;

@@ -104,6 +104,7 @@ private slots:
         QVERIFY2(journal.message().startsWith(
                      QLatin1String("Not restored: The branch main has moved on")),
                  qPrintable(journal.message()));
+        QVERIFY(journal.messageIsRefusal());
         QCOMPARE(repo.head(), newer);
         QCOMPARE(journal.count(), 1);
         QVERIFY(!session.canUndoRewrite());
@@ -181,6 +182,7 @@ private slots:
         session.journalModel()->restore(0);
         QCOMPARE(session.journalModel()->message(),
                  QStringLiteral("Finish the rewrite in progress first."));
+        QVERIFY(session.journalModel()->messageIsRefusal());
         QVERIFY(session.stop()->isStopped());
         session.stop()->abortConflictedRebase();
         QVERIFY(finished.wait(timeout));

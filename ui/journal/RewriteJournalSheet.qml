@@ -191,7 +191,8 @@ SheetPopup {
             visible: text !== ""
             text: root.journal ? root.journal.message : ""
             wrapMode: Text.Wrap
-            color: text.startsWith("Not ") ? SheetStyle.failure : Theme.secondary
+            color: root.journal && root.journal.messageIsRefusal ? SheetStyle.failure
+                                                                 : Theme.secondary
         }
 
         RowLayout {
