@@ -17,10 +17,8 @@ constexpr int defaultDelayMs = 300;
 // What Apply will do: git gets the rows from the first one the plan changes, and the rows
 // before it stay as they are. Row numbers in the answer are the whole plan's.
 PlanForecast forecastFromFirstChange(const PlanPreviewer::Forecaster& forecaster,
-                                     const PlanPreview::Request& request, const RangeGraph& graph,
+                                     const PlanPreview::Request& request, const PlanStart& start,
                                      const std::function<bool()>& cancelled) {
-    const PlanStart start =
-        PlanRange::start(request.plan, request.originalOrder, request.base, graph);
     if (start.firstRow == 0)
         return forecaster(request, cancelled);
     PlanForecast forecast;
@@ -134,13 +132,13 @@ void PlanPreviewer::start() {
                                           graph = m_inputs.graph ? *m_inputs.graph : RangeGraph(),
                                           cancel = m_cancel] {
         const std::function<bool()> cancelled = [cancel] { return cancel->load(); };
+        const PlanStart from =
+            PlanRange::start(request.plan, request.originalOrder, request.base, graph);
         Answer taken =
-            answer(forecastFromFirstChange(forecaster, request, graph, cancelled), request.plan);
+            answer(forecastFromFirstChange(forecaster, request, from, cancelled), request.plan);
         // The forecast is one input to the path Apply takes, for the rows Apply hands on.
         if (!cancelled()) {
             try {
-                const PlanStart from =
-                    PlanRange::start(request.plan, request.originalOrder, request.base, graph);
                 taken.applyPath = RebaseEngine(GitRunner(request.repoPath))
                                       .applyPath(from.plan, taken.forecast.status ==
                                                                 PlanForecast::Status::Conflict);
