@@ -330,6 +330,10 @@ void measureWindowStalls(const Options& options) {
 
     const auto openSplit = [&] {
         activate(split);
+        // The tab builds its sheets a slice per frame after its view; on a busy machine that
+        // takes longer than the pause above, and the measure is of the sheet, not of them.
+        while (!window->findChild<SplitSheetModel*>())
+            spin(10);
         const QString id = split->plan().first().id();
         recorder.start();
         split->setVerb(id, Verb::Edit);

@@ -7,9 +7,22 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <pthread.h>
+
 #include <cstdio>
+#include <ctime>
 
 namespace Bench {
+
+namespace {
+// The CPU time of the thread whose clock this is, read from any thread (frames may be
+// announced on the render thread).
+qint64 cpuNs(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+} // namespace
 
 QQuickWindow* windowOf(QObject* object) {
     auto* window = qobject_cast<QQuickWindow*>(object);
@@ -67,23 +80,31 @@ QQuickWindow* mainWindow(QQmlApplicationEngine& engine, Workspace& workspace,
 
 FrameRecorder::FrameRecorder(QQuickWindow* window) {
     m_clock.start();
+    pthread_getcpuclockid(pthread_self(), &m_uiClock);
     QObject::connect(window, &QQuickWindow::frameSwapped, [this] {
-        if (m_recording)
-            m_frames.append(m_clock.nsecsElapsed());
+        if (!m_recording)
+            return;
+        m_frames.append(m_clock.nsecsElapsed());
+        m_cpu.append(cpuNs(m_uiClock));
     });
 }
 
 void FrameRecorder::start() {
     m_frames.clear();
+    m_cpu.clear();
     m_recording = true;
     m_start = m_clock.nsecsElapsed();
+    m_startCpu = cpuNs(m_uiClock);
 }
 
 double FrameRecorder::stop(const char* what) {
     m_recording = false;
     const Gap gap = longestGap(m_start, m_frames);
-    std::fprintf(stderr, "  %s: longest gap %.0f ms, ending %.0f ms in, %lld frames\n", what,
-                 gap.ms, gap.endMs, static_cast<long long>(m_frames.size()));
+    const Gap busiest = longestGap(m_startCpu, m_cpu);
+    std::fprintf(stderr,
+                 "  %s: longest gap %.0f ms, ending %.0f ms in, %lld frames; most UI-thread CPU "
+                 "between two frames %.1f ms\n",
+                 what, gap.ms, gap.endMs, static_cast<long long>(m_frames.size()), busiest.ms);
     return gap.ms;
 }
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <ctime>
+
 class QObject;
 class QQmlApplicationEngine;
 class QQmlEngine;
@@ -33,7 +35,8 @@ Gap longestGap(qint64 start, const QList<qint64>& frames);
 QQuickWindow* mainWindow(QQmlApplicationEngine& engine, Workspace& workspace,
                          const Options& options);
 
-// The frames a window draws while recording, timed on one clock.
+// The frames a window draws while recording, timed on one clock. Beside the gaps it keeps
+// the UI thread's own CPU time between frames, which the machine's load stretches far less.
 class FrameRecorder {
 public:
     explicit FrameRecorder(QQuickWindow* window);
@@ -44,7 +47,10 @@ public:
 private:
     QElapsedTimer m_clock;
     QList<qint64> m_frames;
+    QList<qint64> m_cpu; // the UI thread's CPU time at each frame, in nanoseconds
     qint64 m_start = 0;
+    qint64 m_startCpu = 0;
+    clockid_t m_uiClock = CLOCK_THREAD_CPUTIME_ID;
     bool m_recording = false;
 };
 
