@@ -1,11 +1,12 @@
 #include "Workspace.h"
 
+#include "LatestRequest.h"
 #include "RecentRepos.h"
-#include "RepositoryLocation.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -130,10 +131,35 @@ void Workspace::openRepo(const QUrl& url) {
 }
 
 void Workspace::openRepo(const QString& path) {
+    const QString folder = standardised(path);
+    auto* answer = new QFutureWatcher<RepositoryLocation::TopLevel>(this);
+    connect(answer, &QFutureWatcherBase::finished, this, &Workspace::takeAnswers);
+    m_opening.append({folder, answer});
+    if (m_opening.size() == 1)
+        emit openingChanged();
+    // git can be slow to answer on a busy machine; the window keeps drawing meanwhile.
+    answer->setFuture(
+        QtConcurrent::run(readerPool(), [folder] { return RepositoryLocation::topLevel(folder); }));
+}
+
+void Workspace::takeAnswers() {
+    // A later folder that git answered first waits, so the last one asked ends up in front.
+    bool took = false;
+    while (!m_opening.isEmpty() && m_opening.first().answer->isFinished()) {
+        const Locating located = m_opening.takeFirst();
+        located.answer->disconnect(this);
+        located.answer->deleteLater();
+        openLocated(located.folder, located.answer->result());
+        took = true;
+    }
+    if (took && m_opening.isEmpty())
+        emit openingChanged();
+}
+
+void Workspace::openLocated(const QString& asked, const RepositoryLocation::TopLevel& top) {
     // A folder inside a repository opens the repository; one outside any still gets its tab,
     // where the load error says what is wrong.
-    const RepositoryLocation::TopLevel top = RepositoryLocation::topLevel(standardised(path));
-    const QString folder = standardised(top.path.isEmpty() ? path : top.path);
+    const QString folder = top.path.isEmpty() ? asked : standardised(top.path);
     if (!top.path.isEmpty())
         RecentRepos::shared().add(folder);
     // One repository is one tab, however it was reached: through a symbolic link, a

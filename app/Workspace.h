@@ -1,8 +1,10 @@
 #pragma once
 
 #include "RebaseSession.h"
+#include "RepositoryLocation.h"
 
 #include <QAbstractListModel>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -44,6 +46,8 @@ class Workspace : public QObject {
                    activeSessionIDChanged)
     Q_PROPERTY(RebaseSession* activeSession READ activeSession NOTIFY activeSessionIDChanged)
     Q_PROPERTY(RebaseSession* pendingClose READ pendingClose NOTIFY pendingCloseChanged)
+    // Some folder asked for is still being located; its tab appears when git answers.
+    Q_PROPERTY(bool opening READ opening NOTIFY openingChanged)
 
 public:
     static constexpr auto storageKey = "TavrickOpenRepos.v1";
@@ -57,9 +61,12 @@ public:
     void setActiveSessionID(const QString& id);
     RebaseSession* activeSession() const;
     RebaseSession* pendingClose() const { return m_pendingClose; }
+    bool opening() const { return !m_opening.isEmpty(); }
 
     // Asks the window for a folder; it answers with openRepo.
     Q_INVOKABLE void openPicker();
+    // Finds the repository that holds the folder on a worker, then opens its tab or brings
+    // its existing tab forward. Folders are taken in the order asked, whenever git answers.
     Q_INVOKABLE void openRepo(const QUrl& url);
     void openRepo(const QString& path);
     // Asks first when the tab has plan edits, is rewriting its branch, or is stopped on a
@@ -76,10 +83,19 @@ public:
 signals:
     void activeSessionIDChanged();
     void pendingCloseChanged();
+    void openingChanged();
     void folderPickerRequested();
     void readyToQuit();
 
 private:
+    // A folder asked for, and git's answer about where its repository starts.
+    struct Locating {
+        QString folder;
+        QFutureWatcher<RepositoryLocation::TopLevel>* answer;
+    };
+
+    void takeAnswers();
+    void openLocated(const QString& folder, const RepositoryLocation::TopLevel& top);
     void quitIfIdle();
     void restoreFromDefaults();
     void persist() const;
@@ -90,4 +106,5 @@ private:
     SessionListModel m_sessions;
     QString m_activeSessionID;
     RebaseSession* m_pendingClose = nullptr;
+    QList<Locating> m_opening; // in the order asked
 };

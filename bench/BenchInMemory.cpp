@@ -145,8 +145,7 @@ void measureInMemoryFrameGaps(const Options& options) {
     const ApplyPath path = RebaseEngine(GitRunner(repo)).applyPath(swapped(loaded.plan));
 
     Workspace workspace;
-    workspace.openRepo(repo);
-    RebaseSession* session = workspace.activeSession();
+    RebaseSession* session = openTab(workspace, repo);
     awaitSession(*session, &RebaseSession::hunkCountsLoaded);
     QQmlApplicationEngine engine;
     QQuickWindow* window = mainWindow(engine, workspace, options);

@@ -42,8 +42,7 @@ void measureListKeys(const Options& options) {
     writeLongHistory(repo, commitCount);
 
     Workspace workspace;
-    workspace.openRepo(repo);
-    RebaseSession* session = workspace.activeSession();
+    RebaseSession* session = openTab(workspace, repo);
     awaitReads(*session);
     QQmlApplicationEngine engine;
     QQuickWindow* window = mainWindow(engine, workspace, options);

@@ -142,8 +142,7 @@ void measurePreviewFrameGaps(const Options& options) {
     partsHistory(rowCount).writeRepository(repo);
 
     Workspace workspace;
-    workspace.openRepo(repo);
-    RebaseSession* session = workspace.activeSession();
+    RebaseSession* session = openTab(workspace, repo);
     session->load(repo, rowCount);
     awaitSession(*session, &RebaseSession::hunkCountsLoaded);
     PlanPreviewer* preview = session->preview();

@@ -44,8 +44,7 @@ void measureResolver(const Options& options) {
     const QString tip = head(repo);
 
     Workspace workspace;
-    workspace.openRepo(repo);
-    RebaseSession* session = workspace.activeSession();
+    RebaseSession* session = openTab(workspace, repo);
     QQmlApplicationEngine engine;
     QQuickWindow* window = mainWindow(engine, workspace, options);
     FrameRecorder recorder(window);

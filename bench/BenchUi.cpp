@@ -164,8 +164,7 @@ void measureFrameGaps(const Options& options) {
     const QString tip = head(repo);
 
     Workspace workspace;
-    workspace.openRepo(repo);
-    RebaseSession* session = workspace.activeSession();
+    RebaseSession* session = openTab(workspace, repo);
     awaitSession(*session, &RebaseSession::hunkCountsLoaded);
 
     QQmlApplicationEngine engine;
@@ -256,11 +255,9 @@ void measureWindowStalls(const Options& options) {
     std::fprintf(stderr, "  built the repositories in %.1f s\n", buildMs / 1000);
 
     Workspace workspace;
-    workspace.openRepo(paneRepo);
-    RebaseSession* pane = workspace.activeSession();
+    RebaseSession* pane = openTab(workspace, paneRepo);
     loadFully(*pane, paneRepo, 10);
-    workspace.openRepo(splitRepo);
-    RebaseSession* split = workspace.activeSession();
+    RebaseSession* split = openTab(workspace, splitRepo);
     loadFully(*split, splitRepo, 1);
 
     QQmlApplicationEngine engine;
@@ -276,8 +273,7 @@ void measureWindowStalls(const Options& options) {
 
     const auto openLong = [&] {
         recorder.start();
-        workspace.openRepo(longRepo);
-        RebaseSession* session = workspace.activeSession();
+        RebaseSession* session = openTab(workspace, longRepo);
         int counted = 0;
         QObject::connect(session, &RebaseSession::hunkCountsLoaded, [&] { ++counted; });
         awaitReads(*session);

@@ -1,5 +1,6 @@
 #include "BenchWindow.h"
 
+#include "BenchSupport.h"
 #include "Workspace.h"
 
 #include <QQmlApplicationEngine>
@@ -46,6 +47,13 @@ void saveShot(QQuickWindow* window, const Options& options, const QString& name)
     const QString path = options.shotDir + QLatin1Char('/') + name;
     if (window->grabWindow().save(path))
         std::fprintf(stderr, "  saved %s\n", qPrintable(path));
+}
+
+RebaseSession* openTab(Workspace& workspace, const QString& repo) {
+    workspace.openRepo(repo);
+    while (workspace.opening())
+        spin(1);
+    return workspace.activeSession();
 }
 
 Gap longestGap(qint64 start, const QList<qint64>& frames) {

@@ -12,6 +12,7 @@ class QObject;
 class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
+class RebaseSession;
 class Workspace;
 
 // What the window measures share: making QML, saving what a window shows, and frame gaps.
@@ -26,6 +27,9 @@ struct Gap {
     double ms = 0;
     double endMs = 0; // when the frame that ended it came, counted from `start`
 };
+
+// Opens `repo` in the workspace and waits for its tab (git finds it on a worker).
+RebaseSession* openTab(Workspace& workspace, const QString& repo);
 
 // The longest wait for a frame from `start` on; times in nanoseconds of one clock.
 Gap longestGap(qint64 start, const QList<qint64>& frames);

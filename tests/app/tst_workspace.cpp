@@ -65,10 +65,12 @@ private slots:
         Workspace workspace;
         QAbstractItemModelTester tester(workspace.sessionModel());
         workspace.openRepo(repo.path());
+        QVERIFY(opened(workspace));
         const QString first = workspace.activeSessionID();
         QVERIFY(settled(*workspace.activeSession()));
         QCOMPARE(workspace.activeSession()->plan().size(), 1);
         workspace.openRepo(other);
+        QVERIFY(opened(workspace));
         QCOMPARE(workspace.sessions().size(), 2);
         QDir().mkpath(repo.path() + QStringLiteral("/src/deep"));
         const QString link = QDir::tempPath() + QStringLiteral("/link-to-repo");
@@ -78,7 +80,9 @@ private slots:
              {repo.path() + QLatin1Char('/'), repo.path() + QStringLiteral("/."),
               repo.path() + QStringLiteral("/sub/.."), link, link + QStringLiteral("/src"),
               repo.path() + QStringLiteral("/src/deep")}) {
+            workspace.setActiveSessionID(workspace.sessions().last()->id());
             workspace.openRepo(QUrl::fromLocalFile(spelling));
+            QVERIFY(opened(workspace));
             QCOMPARE(workspace.activeSessionID(), first);
         }
         QCOMPARE(workspace.sessions().size(), 2);
@@ -95,8 +99,43 @@ private slots:
         Workspace workspace;
         workspace.openRepo(link + QStringLiteral("/src/deep"));
         workspace.openRepo(link);
+        QVERIFY(opened(workspace));
         QCOMPARE(openPaths(workspace), QStringList{link});
         QFile::remove(link);
+    }
+
+    // git answers on a worker, in any order; the tabs come in the order asked, the last one
+    // in front, and a folder asked for twice before the first answer still gets one tab.
+    void opensInTheOrderAsked() {
+        GitRepoFixture first;
+        first.commitSeries(2);
+        GitRepoFixture second;
+        second.commitSeries(2);
+        const QString plain = folder(QStringLiteral("plain"));
+        Workspace workspace;
+        QSignalSpy opening(&workspace, &Workspace::openingChanged);
+        for (const QString& path :
+             {first.path(), plain, second.path(), first.path() + "/.", second.path()})
+            workspace.openRepo(path);
+        QVERIFY(workspace.opening());
+        QVERIFY(workspace.sessions().isEmpty()); // nothing until git has answered
+        QVERIFY(opened(workspace));
+        QCOMPARE(opening.count(), 2);
+        QCOMPARE(openPaths(workspace), (QStringList{first.path(), plain, second.path()}));
+        QCOMPARE(workspace.activeSession()->repoPath(), second.path());
+        QCOMPARE(storedPaths(), openPaths(workspace));
+    }
+
+    // A folder that is no repository still gets its tab, which says why.
+    void aFolderOutsideARepositorySaysWhy() {
+        Workspace workspace;
+        workspace.openRepo(folder(QStringLiteral("not-a-repo")));
+        QVERIFY(opened(workspace));
+        QCOMPARE(workspace.sessions().size(), 1);
+        QVERIFY(settled(*workspace.activeSession()));
+        QVERIFY2(
+            workspace.activeSession()->status().startsWith(QLatin1String("Not a git repository.")),
+            qPrintable(workspace.activeSession()->status()));
     }
 
     void closingPicksTheNextTab_data() {
@@ -115,6 +154,7 @@ private slots:
         Workspace workspace;
         for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
             workspace.openRepo(folder(name));
+        QVERIFY(opened(workspace));
         workspace.setActiveSessionID(workspace.sessions()[active]->id());
         workspace.close(workspace.sessions()[closed]->id());
         QCOMPARE(workspace.activeSession()->repoName(), expected);
@@ -124,6 +164,7 @@ private slots:
     void closingTheLastTab() {
         Workspace workspace;
         workspace.openRepo(folder(QStringLiteral("only")));
+        QVERIFY(opened(workspace));
         workspace.close(QStringLiteral("no-such-id"));
         QCOMPARE(workspace.sessions().size(), 1);
         workspace.close(workspace.activeSessionID());
@@ -137,6 +178,7 @@ private slots:
         repo.commitSeries(3);
         Workspace workspace;
         workspace.openRepo(repo.path());
+        QVERIFY(opened(workspace));
         RebaseSession* session = workspace.activeSession();
         QVERIFY(settled(*session));
         session->movePlanItems({0}, 2);
@@ -161,6 +203,7 @@ private slots:
         repo.slowDownRebases(1);
         Workspace workspace;
         workspace.openRepo(repo.path());
+        QVERIFY(opened(workspace));
         RebaseSession* session = workspace.activeSession();
         QVERIFY(settled(*session));
         // A reword: the history keeps its two changes for the conflict below.
@@ -178,6 +221,7 @@ private slots:
         QVERIFY(workspace.sessions().isEmpty());
 
         workspace.openRepo(repo.path());
+        QVERIFY(opened(workspace));
         session = workspace.activeSession();
         QVERIFY(settled(*session));
         session->movePlanItems({0}, 2); // the two changes swapped: a conflict
@@ -186,6 +230,7 @@ private slots:
         QVERIFY(session->stop()->isStopped());
         workspace.close(session->id());
         workspace.openRepo(repo.path()); // the stop comes back, without plan edits
+        QVERIFY(opened(workspace));
         session = workspace.activeSession();
         QVERIFY(settled(*session));
         QVERIFY(session->stop()->isStopped());

@@ -91,9 +91,11 @@ Workspace* UiFixtures::newWorkspace() {
 }
 
 bool UiFixtures::settled(Workspace* workspace, int timeoutMs) {
-    return std::all_of(
-        workspace->sessions().cbegin(), workspace->sessions().cend(),
-        [timeoutMs](const RebaseSession* session) { return ::settled(*session, timeoutMs); });
+    return opened(*workspace, timeoutMs) &&
+           std::all_of(workspace->sessions().cbegin(), workspace->sessions().cend(),
+                       [timeoutMs](const RebaseSession* session) {
+                           return ::settled(*session, timeoutMs);
+                       });
 }
 
 bool UiFixtures::sessionSettled(RebaseSession* session, int timeoutMs) {

@@ -602,6 +602,7 @@ private slots:
         Workspace workspace;
         QCOMPARE(CloseTexts::quitMessage(&workspace), QString());
         workspace.openRepo(repo.path());
+        QVERIFY(opened(workspace));
         RebaseSession* session = workspace.activeSession();
         QVERIFY(settled(*session));
         const QString name =

@@ -116,11 +116,12 @@ int main(int argc, char* argv[]) {
         engine.singletonInstance<ViewSettings*>(qmlTypeId("Tavrick.Ui", 1, 0, "ViewSettings"));
 
     int failures = 0;
-    // Sessions read git on workers: wait until each has what it asked for.
+    // Tabs open and sessions read git on workers: wait until each has what it asked for.
     const auto settle = [&] {
         const bool idle = QTest::qWaitFor(
             [&] {
-                return std::none_of(workspace.sessions().cbegin(), workspace.sessions().cend(),
+                return !workspace.opening() &&
+                       std::none_of(workspace.sessions().cbegin(), workspace.sessions().cend(),
                                     [](const RebaseSession* session) {
                                         return session->isLoading() || session->isLoadingDiff() ||
                                                session->stop()->isRefreshingConflicts();
@@ -274,8 +275,8 @@ int main(int argc, char* argv[]) {
 
     const QString conflicted = DemoRepository::createConflicted(repos, QStringLiteral("shipping"));
     workspace.openRepo(conflicted);
-    RebaseSession& stopped = *workspace.activeSession();
     settle();
+    RebaseSession& stopped = *workspace.activeSession();
     stopped.setVerb(idOf(stopped, QStringLiteral("Raise the free shipping limit")), Verb::Drop);
     // Before Apply, the forecast already knows: the mark, the header, and the hunks.
     PlanPreviewer* forecast = stopped.preview();

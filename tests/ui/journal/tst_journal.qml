@@ -50,6 +50,7 @@ Item {
             const path = fixtures.makeRepo(4)
             const workspace = fixtures.newWorkspace()
             workspace.openRepo("file://" + path)
+            verify(fixtures.settled(workspace))
             const session = workspace.activeSession
             tryVerify(() => session.plan.count === 3, 30000)
             session.movePlanItems([2], 1)
@@ -162,6 +163,7 @@ Item {
             const before = fixtures.git(path, ["rev-parse", "HEAD"])
             const workspace = fixtures.newWorkspace()
             workspace.openRepo("file://" + path)
+            verify(fixtures.settled(workspace))
             const session = workspace.activeSession
             tryVerify(() => session.plan.count === 3, 30000)
             // notes.rewriteRef takes git rebase -i, whose checkouts the filter slows down.

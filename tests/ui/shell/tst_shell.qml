@@ -154,7 +154,9 @@ Item {
         // File ▸ Open Recent closes the menus once a repository is chosen.
         function test_openRecentClosesTheMenu() {
             const recent = fixtures.makeRepo(2)
-            fixtures.newWorkspace().openRepo("file://" + recent) // now the most recent
+            const opener = fixtures.newWorkspace()
+            opener.openRepo("file://" + recent) // now the most recent
+            verify(fixtures.settled(opener))
             const workspace = fixtures.newWorkspace()
             const window = mainWindow(workspace)
             const fileMenu = window.menuBar.menuAt(0)
@@ -375,6 +377,7 @@ Item {
             const workspace = fixtures.newWorkspace()
             const path = fixtures.makeConflictRepo(1)
             workspace.openRepo("file://" + path)
+            verify(fixtures.settled(workspace))
             const view = createTemporaryObject(contentComponent, root, { workspace: workspace })
             let session = workspace.activeSession
             tryVerify(() => !session.isLoading && session.plan.count > 0)
@@ -397,6 +400,7 @@ Item {
             tryCompare(workspace.sessions, "count", 0)
 
             workspace.openRepo("file://" + path)
+            verify(fixtures.settled(workspace))
             session = workspace.activeSession
             tryVerify(() => session.stop.isStopped)
             compare(session.stop.conflictedFiles, ["notes.txt", "shared.txt"])
