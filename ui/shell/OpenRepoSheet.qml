@@ -16,11 +16,19 @@ SheetPopup {
     property string problem
 
     function tryOpen() {
-        problem = RepoPathInput.problem(pathField.text)
-        if (problem !== "")
-            return
-        workspace.openRepo(RepoPathInput.fileUrl(RepoPathInput.folderPath(pathField.text)))
-        close()
+        problem = ""
+        pathCheck.check(pathField.text)
+    }
+
+    RepoPathCheck {
+        id: pathCheck
+        onChecked: (folder, problem) => {
+            root.problem = problem
+            if (problem !== "")
+                return
+            root.workspace.openRepo(RepoPathInput.fileUrl(folder))
+            root.close()
+        }
     }
 
     width: 560
@@ -29,6 +37,7 @@ SheetPopup {
         problem = ""
         pathField.text = ""
     }
+    onClosed: pathCheck.cancel()
     onOpened: pathField.forceActiveFocus()
 
     ColumnLayout {
@@ -50,7 +59,11 @@ SheetPopup {
                 Layout.fillWidth: true
                 placeholderText: "~/src/my-project"
                 font.family: Theme.monoFamily
-                onTextEdited: root.problem = ""
+                // An answer about the text before would be stale.
+                onTextEdited: {
+                    root.problem = ""
+                    pathCheck.cancel()
+                }
                 onAccepted: root.tryOpen()
             }
             Button {
@@ -88,7 +101,7 @@ SheetPopup {
                 objectName: "openRepoOpen"
                 text: qsTr("Open")
                 highlighted: true
-                enabled: pathField.text.trim() !== ""
+                enabled: pathField.text.trim() !== "" && !pathCheck.checking
                 onClicked: root.tryOpen()
             }
         }

@@ -1,7 +1,5 @@
 #include "RepoPathInput.h"
 
-#include "RepositoryLocation.h"
-
 #include <QDir>
 
 RepoPathInput::RepoPathInput(QObject* parent)
@@ -20,13 +18,6 @@ QString RepoPathInput::folderPath(const QString& typed) {
     if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
         text = QDir::homePath() + text.mid(1);
     return QDir::cleanPath(QDir::home().absoluteFilePath(text));
-}
-
-QString RepoPathInput::problem(const QString& typed) {
-    const QString folder = folderPath(typed);
-    if (folder.isEmpty())
-        return tr("Type or paste the path of a repository.");
-    return RepositoryLocation::topLevel(folder).error;
 }
 
 QUrl RepoPathInput::fileUrl(const QString& path) {

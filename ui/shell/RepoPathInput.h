@@ -19,6 +19,4 @@ public:
     Q_INVOKABLE static QString folderPath(const QString& typed);
     // A folder path as the workspace takes it: any character may appear in a path.
     Q_INVOKABLE static QUrl fileUrl(const QString& path);
-    // Why the folder cannot be opened as a repository (runs git); empty when it can.
-    Q_INVOKABLE static QString problem(const QString& typed);
 };

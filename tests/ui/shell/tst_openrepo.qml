@@ -57,7 +57,7 @@ Item {
             // Not a repository: said in the sheet, and no tab opens.
             typeText("/no/such/place")
             keyClick(Qt.Key_Return)
-            verify(problem.visible)
+            tryVerify(() => problem.visible)
             compare(problem.text, "No such folder.")
             verify(sheet.opened)
             compare(workspace.sessions.count, 0)
@@ -68,6 +68,7 @@ Item {
             verify(!problem.visible)
             keyClick(Qt.Key_Return)
             tryVerify(() => !sheet.visible)
+            verify(fixtures.settled(workspace))
             compare(workspace.sessions.count, 1)
             compare(workspace.activeSession.repoPath, repo)
         }
@@ -95,6 +96,7 @@ Item {
             workspace.openRepo("file://" + first)
             workspace.openRepo("file://" + second)
             workspace.openRepo("file://" + first) // already open: it still becomes the most recent
+            verify(fixtures.settled(workspace))
             compare(RecentRepos.count, 2)
 
             const menu = createTemporaryObject(menuComponent, root)
@@ -126,6 +128,7 @@ Item {
                 paths.push(fixtures.makeRepo(1))
                 workspace.openRepo("file://" + paths[i])
             }
+            verify(fixtures.settled(workspace))
             compare(RecentRepos.count, 10)
             compare(RecentRepos.data(RecentRepos.index(0, 0), RecentRepos.PathRole), paths[10])
             compare(RecentRepos.data(RecentRepos.index(9, 0), RecentRepos.PathRole), paths[1])
