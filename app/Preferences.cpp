@@ -229,16 +229,35 @@ QString Preferences::resolvedGitPath() {
     return GitPath::resolved();
 }
 
-QString Preferences::gitPathNote(bool probe) {
+void Preferences::checkGitPath(bool probe) {
     const QString resolved = GitPath::resolved();
-    QStringList notes;
+    QString note;
     if (const QString problem = GitPath::customPathProblem(); !problem.isEmpty())
-        notes.append(tr("The path typed above is not used: ") + problem +
-                     tr(" Tavrick runs %1 instead.").arg(resolved));
-    if (const QString reason = probe ? GitPath::notGitReason(resolved) : QString();
-        !reason.isEmpty())
-        notes.append(reason + tr(" Rebases cannot run until git is found."));
-    return notes.join(QLatin1Char(' '));
+        note = tr("The path typed above is not used: ") + problem +
+               tr(" Tavrick runs %1 instead.").arg(resolved);
+    // An answer about a program no longer chosen would be a stale warning.
+    m_gitProbe.drop();
+    setGitPathNote(note, probe);
+    if (!probe)
+        return;
+    // A program that is not git may take its time to answer, or never answer: not on the UI
+    // thread.
+    m_gitProbe.submit([resolved] { return GitPath::notGitReason(resolved); },
+                      [this, note](const QString& reason) {
+                          QStringList notes{note};
+                          if (!reason.isEmpty())
+                              notes.append(reason + tr(" Rebases cannot run until git is found."));
+                          notes.removeAll(QString());
+                          setGitPathNote(notes.join(QLatin1Char(' ')), false);
+                      });
+}
+
+void Preferences::setGitPathNote(const QString& note, bool checking) {
+    if (note == m_gitPathNote && checking == m_checkingGitPath)
+        return;
+    m_gitPathNote = note;
+    m_checkingGitPath = checking;
+    emit gitPathNoteChanged();
 }
 
 QString Preferences::openFileForEditing(const QString& filePath) const {

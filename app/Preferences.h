@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LatestRequest.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,10 @@ class Preferences : public QObject {
                    defaultDepthChanged)
     Q_PROPERTY(
         QString customGitPath READ customGitPath WRITE setCustomGitPath NOTIFY customGitPathChanged)
+    // What is wrong with the git Tavrick would run, as checkGitPath last found; empty when all
+    // is well.
+    Q_PROPERTY(QString gitPathNote READ gitPathNote NOTIFY gitPathNoteChanged)
+    Q_PROPERTY(bool checkingGitPath READ checkingGitPath NOTIFY gitPathNoteChanged)
     Q_PROPERTY(EditorMode editorMode READ editorMode WRITE setEditorMode NOTIFY editorModeChanged)
     Q_PROPERTY(
         QString editorAppPath READ editorAppPath WRITE setEditorAppPath NOTIFY editorAppPathChanged)
@@ -83,9 +89,11 @@ public:
     void reload();
 
     Q_INVOKABLE static QString resolvedGitPath();
-    // What is wrong with the git Tavrick would run: a typed path that is not used and why, or a
-    // program that is not git (only with `probe`, which runs it once). Empty when all is well.
-    Q_INVOKABLE static QString gitPathNote(bool probe);
+    const QString& gitPathNote() const { return m_gitPathNote; }
+    bool checkingGitPath() const { return m_checkingGitPath; }
+    // Sets gitPathNote at once to a typed path that is not used and why; with `probe` it then
+    // runs the program once on a worker and adds that it is not git, if so.
+    Q_INVOKABLE void checkGitPath(bool probe);
     // Opens the file the way the user chose. Empty, or why nothing could be started for it
     // (what the started program does afterwards is its own business).
     Q_INVOKABLE QString openFileForEditing(const QString& filePath) const;
@@ -98,9 +106,11 @@ signals:
     void editorShellCommandChanged();
     void keepBackupsDaysChanged();
     void appearanceChanged();
+    void gitPathNoteChanged();
 
 private:
     Preferences();
+    void setGitPathNote(const QString& note, bool checking);
 
     qint64 m_defaultDepth = initialDefaultDepth;
     QString m_customGitPath;
@@ -108,6 +118,9 @@ private:
     QString m_editorAppPath;
     QString m_editorShellCommand;
     int m_keepBackupsDays = 0;
+    QString m_gitPathNote;
+    bool m_checkingGitPath = false;
+    LatestRequest<QString> m_gitProbe{this};
     Appearance m_appearance = SystemAppearance;
 };
 

@@ -359,7 +359,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, note);
         prefs().setCustomGitPath(typed);
-        const QString shown = Preferences::gitPathNote(true);
+        prefs().checkGitPath(true);
+        QVERIFY(prefs().checkingGitPath());
+        QTRY_VERIFY_WITH_TIMEOUT(!prefs().checkingGitPath(), 30000);
+        const QString shown = prefs().gitPathNote();
         prefs().setCustomGitPath(QString());
         QVERIFY2(note.isEmpty() ? shown.isEmpty() : shown.startsWith(note), qPrintable(shown));
     }

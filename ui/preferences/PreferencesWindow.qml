@@ -24,10 +24,9 @@ Window {
     // where a half-typed path may name some other program.
     function refreshResolvedGitPath(probe) {
         resolvedGitPath = Preferences.resolvedGitPath()
-        gitPathNote = Preferences.gitPathNote(probe)
+        Preferences.checkGitPath(probe)
     }
     property string resolvedGitPath
-    property string gitPathNote
 
     title: qsTr("Preferences")
     color: Theme.windowBackground
@@ -224,7 +223,7 @@ Window {
                     Note {
                         objectName: "gitPathNote"
                         visible: text !== ""
-                        text: root.gitPathNote
+                        text: Preferences.gitPathNote
                         color: SheetStyle.failure
                         wrapMode: Text.Wrap
                     }

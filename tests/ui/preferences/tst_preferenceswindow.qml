@@ -103,7 +103,7 @@ Item {
             field.selectAll()
             type("/bin/false")
             keyClick(Qt.Key_Return)
-            verify(note.text.startsWith("/bin/false is not git"), note.text)
+            tryVerify(() => note.text.startsWith("/bin/false is not git"), 10000, note.text)
         }
 
         function test_browseForGit() {
