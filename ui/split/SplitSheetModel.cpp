@@ -9,7 +9,6 @@
 #include "TextTrim.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -385,7 +384,7 @@ void SplitSheetModel::resetEditing() {
     m_focus = {};
     m_buckets.clear();
     m_assignments.clear();
-    m_distinctHunkIDs = 0;
+    m_idLines.clear();
     m_bucketStats.clear();
     m_choiceModel.endResetModel();
     m_bucketModel.endResetModel();
@@ -434,14 +433,13 @@ SplitSheetModel::LoadResult SplitSheetModel::readDiff(const QString& repoPath,
         const GitRunner::Result shown =
             GitRunner(repoPath).runImpl(GitFormat::showCommit(hash, false));
         if (shown.exitCode != 0)
-            return {shown.standardError, {}, {}, {}, 0};
+            return {shown.standardError, {}, {}, {}, {}};
         patch = shown.standardOutput;
     } catch (const GitLaunchError& error) {
-        return {error.description(), {}, {}, {}, 0};
+        return {error.description(), {}, {}, {}, {}};
     }
 
     LoadResult result;
-    QSet<QString> ids;
     for (const DiffFile& diffFile : HunkParser::parse(patch).files) {
         FileEntry file{shownPath(diffFile.hunks.isEmpty() ? nameWithoutHunks(diffFile)
                                                           : diffFile.hunks.first().file),
@@ -451,7 +449,9 @@ SplitSheetModel::LoadResult SplitSheetModel::readDiff(const QString& repoPath,
             file.added += entry.added;
             file.removed += entry.removed;
             ++file.hunkCount;
-            ids.insert(entry.id);
+            LineCounts& lines = result.idLines[entry.id];
+            lines.added += entry.added;
+            lines.removed += entry.removed;
             result.hunks.append(entry);
         };
         if (const QString whole = diffFile.wholeFileID(); !whole.isEmpty()) {
@@ -488,7 +488,6 @@ SplitSheetModel::LoadResult SplitSheetModel::readDiff(const QString& repoPath,
         }
         result.files.append(file);
     }
-    result.distinctHunkIDs = static_cast<int>(ids.size());
     return result;
 }
 
@@ -508,7 +507,7 @@ void SplitSheetModel::takeLoadResult(const LoadResult& result,
     m_lineStarts = result.lineStarts;
     m_collapsed = QList<bool>(m_files.size(), false);
     layOutRows();
-    m_distinctHunkIDs = result.distinctHunkIDs;
+    m_idLines = result.idLines;
     bootstrapBuckets(existing);
     m_hunkModel.endResetModel();
     announceLoadState(before);
@@ -522,21 +521,18 @@ void SplitSheetModel::bootstrapBuckets(const std::optional<EditPlan>& existing) 
     m_choiceModel.beginResetModel();
     const int bucketsBefore = bucketCount();
     m_assignments.clear();
+    m_bucketStats.clear();
     if (existing) {
         m_buckets = existing->buckets;
-        QSet<QString> known;
-        for (const HunkEntry& hunk : std::as_const(m_hunks))
-            known.insert(hunk.id);
         for (const Bucket& bucket : std::as_const(m_buckets)) {
             for (const QString& hunkID : bucket.hunkIDs) {
-                if (known.contains(hunkID))
-                    m_assignments.insert(hunkID, bucket.id);
+                if (m_idLines.contains(hunkID))
+                    reassign(hunkID, bucket.id);
             }
         }
     } else {
         m_buckets = {Bucket{}, Bucket{}};
     }
-    recountBuckets();
     m_choiceModel.endResetModel();
     m_bucketModel.endResetModel();
     if (bucketCount() != bucketsBefore)
@@ -578,6 +574,7 @@ void SplitSheetModel::removeBucket(int index) {
         m_bucketModel.endRemoveRows();
     }
     m_assignments.removeIf([&id](const auto& entry) { return entry.value() == id; });
+    m_bucketStats.remove(id);
     emit bucketCountChanged();
     bucketsChanged({SplitBucketListModel::NumberRole, SplitBucketListModel::ColorIndexRole,
                     SplitBucketListModel::CanRemoveRole});
@@ -587,31 +584,19 @@ void SplitSheetModel::removeBucket(int index) {
 void SplitSheetModel::assign(int hunk, int bucketIndex) {
     if (hunk < 0 || hunk >= m_hunks.size() || bucketIndex >= bucketCount())
         return;
-    const QString& hunkID = m_hunks[hunk].id;
-    if (bucketIndex < 0) {
-        if (!m_assignments.remove(hunkID))
-            return;
-    } else {
-        const QUuid& bucket = m_buckets[bucketIndex].id;
-        const auto found = m_assignments.constFind(hunkID);
-        if (found != m_assignments.cend() && found.value() == bucket)
-            return;
-        m_assignments.insert(hunkID, bucket);
-    }
-    assignmentsChanged();
+    if (reassign(m_hunks[hunk].id, bucketIndex < 0 ? QUuid() : m_buckets[bucketIndex].id))
+        assignmentsChanged();
 }
 
 void SplitSheetModel::assignFile(int file, int bucketIndex) {
     if (file < 0 || file >= m_files.size() || bucketIndex >= bucketCount())
         return;
     const FileEntry& entry = m_files[file];
-    for (int hunk = entry.firstHunk; hunk < entry.firstHunk + entry.hunkCount; ++hunk) {
-        if (bucketIndex < 0)
-            m_assignments.remove(m_hunks[hunk].id);
-        else
-            m_assignments.insert(m_hunks[hunk].id, m_buckets[bucketIndex].id);
-    }
-    if (entry.hunkCount > 0)
+    const QUuid bucket = bucketIndex < 0 ? QUuid() : m_buckets[bucketIndex].id;
+    bool changed = false;
+    for (int hunk = entry.firstHunk; hunk < entry.firstHunk + entry.hunkCount; ++hunk)
+        changed = reassign(m_hunks[hunk].id, bucket) || changed;
+    if (changed)
         assignmentsChanged();
 }
 
@@ -662,7 +647,6 @@ void SplitSheetModel::bucketsChanged(QList<int> roles) {
 }
 
 void SplitSheetModel::assignmentsChanged() {
-    recountBuckets();
     rowsChanged({SplitHunkListModel::BucketIndexRole});
     bucketsChanged({SplitBucketListModel::HunkCountRole, SplitBucketListModel::HunkCountTextRole,
                     SplitBucketListModel::AddedLinesRole, SplitBucketListModel::RemovedLinesRole});
@@ -678,7 +662,7 @@ void SplitSheetModel::rowsChanged(const QList<int>& roles) {
 SplitSheetModel::Summary SplitSheetModel::computeSummary() const {
     Summary summary;
     // Every key of the assignments is the id of a hunk of the diff.
-    summary.unassigned = m_distinctHunkIDs - static_cast<int>(m_assignments.size());
+    summary.unassigned = static_cast<int>(m_idLines.size() - m_assignments.size());
     for (const Bucket& bucket : m_buckets) {
         if (hunkCountOf(bucket.id) == 0)
             ++summary.emptyBuckets;
@@ -688,18 +672,27 @@ SplitSheetModel::Summary SplitSheetModel::computeSummary() const {
     return summary;
 }
 
-void SplitSheetModel::recountBuckets() {
-    m_bucketStats.clear();
-    for (const QUuid& bucket : std::as_const(m_assignments))
-        ++m_bucketStats[bucket].hunks;
-    for (const HunkEntry& hunk : std::as_const(m_hunks)) {
-        const auto found = m_assignments.constFind(hunk.id);
-        if (found == m_assignments.cend())
-            continue;
-        LineCounts& lines = m_bucketStats[found.value()].lines;
-        lines.added += hunk.added;
-        lines.removed += hunk.removed;
+bool SplitSheetModel::reassign(const QString& hunkID, const QUuid& bucket) {
+    const auto found = m_assignments.constFind(hunkID);
+    const QUuid before = found == m_assignments.cend() ? QUuid() : found.value();
+    if (before == bucket)
+        return false;
+    const LineCounts lines = m_idLines.value(hunkID);
+    if (!before.isNull()) {
+        BucketStats& stats = m_bucketStats[before];
+        --stats.hunks;
+        stats.lines.added -= lines.added;
+        stats.lines.removed -= lines.removed;
+        m_assignments.remove(hunkID);
     }
+    if (!bucket.isNull()) {
+        BucketStats& stats = m_bucketStats[bucket];
+        ++stats.hunks;
+        stats.lines.added += lines.added;
+        stats.lines.removed += lines.removed;
+        m_assignments.insert(hunkID, bucket);
+    }
+    return true;
 }
 
 void SplitSheetModel::refreshSummary() {

@@ -280,7 +280,9 @@ private:
         QList<HunkEntry> hunks;
         QList<FileEntry> files;
         QList<qsizetype> lineStarts;
-        int distinctHunkIDs = 0; // two hunks with the same id share their assignment
+        // Per hunk id, the lines of every hunk with it: two hunks with one id share their
+        // assignment.
+        QHash<QString, LineCounts> idLines;
     };
     struct BucketStats {
         int hunks = 0;
@@ -312,9 +314,10 @@ private:
     void bucketsChanged(QList<int> roles);
     void assignmentsChanged();
     Summary computeSummary() const;
-    // What every bucket holds, counted once per change: the cards ask for it on every redraw,
-    // and a commit can have tens of thousands of hunks.
-    void recountBuckets();
+    // Puts a hunk id in a bucket (or none) and keeps what every bucket holds up to date by the
+    // difference: the cards ask for it on every redraw, and a commit can have tens of
+    // thousands of hunks, too many to count on every key. False when nothing changed.
+    bool reassign(const QString& hunkID, const QUuid& bucket);
     void refreshSummary();
     void layOutRows();
     void setFocus(const RowRef& focus);
@@ -337,7 +340,7 @@ private:
     RowRef m_focus;
     QList<Bucket> m_buckets;             // their hunkIDs are read only when starting from a plan
     QHash<QString, QUuid> m_assignments; // hunk id → bucket id: the working truth
-    int m_distinctHunkIDs = 0;
+    QHash<QString, LineCounts> m_idLines;
     QHash<QUuid, BucketStats> m_bucketStats;
     Summary m_summary;
     QFutureWatcher<LoadResult>* m_loadWatcher = nullptr;

@@ -284,6 +284,12 @@ private slots:
                  QStringLiteral("Third"));
         QCOMPARE(bucketData(h.sheet, 1, SplitBucketListModel::HunkCountRole), 1);
         QCOMPARE(assignmentsOf(h.sheet), (QList<int>{0, -1, 1}));
+        // Taken back and given again, a hunk counts once, lines and all.
+        h.sheet.assign(0, -1);
+        h.sheet.assign(0, 1);
+        QCOMPARE(bucketData(h.sheet, 0, SplitBucketListModel::HunkCountRole), 0);
+        QCOMPARE(bucketData(h.sheet, 0, SplitBucketListModel::AddedLinesRole), 0);
+        QCOMPARE(bucketData(h.sheet, 1, SplitBucketListModel::HunkCountRole), 2);
         QCOMPARE(removableOf(h.sheet), (QList<bool>{false, false}));
         QCOMPARE(h.sheet.statusText(), QStringLiteral("1 hunk unassigned"));
     }
@@ -309,6 +315,11 @@ private slots:
 
         // A later bucket wins a hunk both list; unknown ids go, unlisted hunks stay open.
         QCOMPARE(assignmentsOf(h.sheet), (QList<int>{0, 1, -1}));
+        // The cards count what each bucket holds in the end, not what it was first given.
+        QCOMPARE(bucketData(h.sheet, 0, SplitBucketListModel::HunkCountRole), 1);
+        QCOMPARE(bucketData(h.sheet, 1, SplitBucketListModel::HunkCountRole), 1);
+        QCOMPARE(bucketData(h.sheet, 2, SplitBucketListModel::HunkCountRole), 0);
+        QCOMPARE(h.sheet.unassignedCount(), 1);
         const EditPlan reopened = h.sheet.buildPlan();
         QCOMPARE(reopened.buckets.size(), 3);
         QCOMPARE(reopened.buckets[0], (Bucket{one.id, one.subject, {hunks[0]}}));
