@@ -68,7 +68,9 @@ Item {
                 height: parent.height
                 color: row.sideColor(row.side)
             }
-            Label {
+            // Plain Text rather than a Label: a page of these is built at every jump of the
+            // scroll bar, and a Label resolves its font and palette through its parents.
+            Text {
                 id: lineLabel
                 x: 10
                 width: parent.width - 14
@@ -88,7 +90,7 @@ Item {
 
     Component {
         id: sideLabel
-        Label {
+        Text {
             topPadding: 4
             bottomPadding: 2
             leftPadding: 10
