@@ -9,6 +9,7 @@
 #include "TextTrim.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -376,15 +377,22 @@ void SplitSheetModel::resetEditing() {
     m_loading = false;
     m_loadError.reset();
     m_hasDiff = false;
-    m_hunks.clear();
+    // A large commit's diff is tens of thousands of strings: they are freed on a worker, not in
+    // the frame that closes the sheet.
+    QThreadPool::globalInstance()->start(
+        [hunks = std::exchange(m_hunks, {}), lineStarts = std::exchange(m_lineStarts, {}),
+         idLines = std::exchange(m_idLines, {}),
+         assignments = std::exchange(m_assignments, {})]() mutable {
+            hunks.clear();
+            lineStarts.clear();
+            idLines.clear();
+            assignments.clear();
+        });
     m_files.clear();
-    m_lineStarts.clear();
     m_collapsed.clear();
     m_fileFirstRows.clear();
     m_focus = {};
     m_buckets.clear();
-    m_assignments.clear();
-    m_idLines.clear();
     m_bucketStats.clear();
     m_choiceModel.endResetModel();
     m_bucketModel.endResetModel();
