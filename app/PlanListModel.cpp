@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
-PlanListModel::PlanListModel(QObject* parent)
-    : QAbstractListModel(parent) {}
-
-int PlanListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
+PlanRows::PlanRows(QList<PlanItem> rows)
+    : items(std::move(rows)) {
+    ids.reserve(items.size());
+    rowOf.reserve(items.size());
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        ids.append(items[row].id());
+        rowOf.insert(items[row].id(), static_cast<int>(row));
+    }
 }
+
+PlanListModel::PlanListModel(QObject* parent)
+    : InPlaceListModel(parent) {}
 
 QVariant PlanListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -58,7 +64,7 @@ QVariant PlanListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QHash<int, QByteArray> PlanListModel::roleNames() const {
+QHash<int, QByteArray> PlanListModel::roles() {
     return {{CommitIdRole, "commitId"},
             {ShortHashRole, "shortHash"},
             {SubjectRole, "subject"},
@@ -90,11 +96,13 @@ bool PlanListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int
         std::rotate(m_items.begin() + destinationChild, first, first + count);
     else
         std::rotate(first, first + count, m_items.begin() + destinationChild);
+    const int top = std::min(sourceRow, destinationChild);
+    const int bottom = std::max(sourceRow + count, destinationChild) - 1;
+    reindex(top, bottom);
+    ++m_revision;
     endMoveRows();
     // Which rows fold into which depends on the neighbours; the moved span is numbered anew.
     emit dataChanged(index(0), index(this->count() - 1), {AbsorbedCountRole});
-    const int top = std::min(sourceRow, destinationChild);
-    const int bottom = std::max(sourceRow + count, destinationChild) - 1;
     emit dataChanged(index(top), index(bottom), {RowNumberRole});
     return true;
 }
@@ -106,44 +114,66 @@ bool PlanListModel::moveRow(int from, int to) {
 }
 
 int PlanListModel::indexOf(const QString& commitId) const {
-    const auto it = std::find_if(m_items.cbegin(), m_items.cend(), [&](const PlanItem& item) {
-        return item.commit.fullHash == commitId;
-    });
-    return it == m_items.cend() ? -1 : static_cast<int>(it - m_items.cbegin());
+    const int row = m_rowOf.value(commitId, -1);
+    return row < count() ? row : -1;
 }
 
 QVariantMap PlanListModel::get(int row) const {
     QVariantMap map;
     if (row < 0 || row >= count())
         return map;
-    const QHash<int, QByteArray> roles = roleNames();
-    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+    const QHash<int, QByteArray> names = roles();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
         map.insert(QString::fromLatin1(it.value()), data(index(row), it.key()));
     return map;
 }
 
 QStringList PlanListModel::ids() const {
     QStringList ids;
-    ids.reserve(m_items.size());
-    for (const PlanItem& item : m_items)
-        ids.append(item.commit.fullHash);
+    ids.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        ids.append(m_items[row].id());
     return ids;
 }
 
-void PlanListModel::setItems(const QList<PlanItem>& items) {
-    const int oldCount = count();
-    beginResetModel();
-    m_items = items;
-    endResetModel();
-    if (oldCount != count())
+void PlanListModel::setItems(PlanRows rows, QMap<QString, QStringList> branches) {
+    const int before = count();
+    const QList<PlanItem>& now = rows.items;
+    const bool sameBranches = branches == m_branches;
+    const bool changed = replaceRows(
+        static_cast<int>(now.size()),
+        [&](int row) {
+            const PlanItem& old = m_items[row];
+            return !(old == now[row]) ||
+                   PlanInspector::absorbedCount(row, m_items) !=
+                       PlanInspector::absorbedCount(row, now) ||
+                   (!sameBranches && m_branches.value(old.id()) != branches.value(now[row].id()));
+        },
+        [&] {
+            m_items = std::move(rows.items);
+            m_rowOf = std::move(rows.rowOf);
+            m_branches = std::move(branches);
+        });
+    if (changed) {
+        ++m_revision;
+        emit rowsReplaced();
+    }
+    if (before != count())
         emit countChanged();
 }
 
 void PlanListModel::setItem(int row, const PlanItem& item) {
     if (row < 0 || row >= count() || m_items[row] == item)
         return;
+    const bool verbChanged = m_items[row].verb != item.verb;
+    m_rowOf.remove(m_items[row].id());
     m_items[row] = item;
-    emit dataChanged(index(0), index(count() - 1));
+    m_rowOf.insert(item.id(), row);
+    ++m_revision;
+    emit dataChanged(index(row), index(row));
+    // A row that starts or stops folding changes what the rows above it absorb.
+    if (verbChanged && row > 0)
+        emit dataChanged(index(0), index(row - 1), {AbsorbedCountRole});
 }
 
 void PlanListModel::moveItems(QList<int> offsets, int destination) {
@@ -161,21 +191,32 @@ void PlanListModel::moveItems(QList<int> offsets, int destination) {
     QList<PlanItem> moved;
     QList<PlanItem> rest;
     int insertAt = 0;
+    auto next = offsets.cbegin();
     for (int i = 0; i < count(); ++i) {
         if (i == destination)
             insertAt = static_cast<int>(rest.size());
-        (offsets.contains(i) ? moved : rest).append(m_items[i]);
+        const bool picked = next != offsets.cend() && *next == i;
+        if (picked)
+            ++next;
+        (picked ? moved : rest).append(m_items[i]);
     }
     if (destination == count())
         insertAt = static_cast<int>(rest.size());
     emit layoutAboutToBeChanged();
-    const QStringList before = ids();
-    for (qsizetype i = 0; i < moved.size(); ++i)
-        rest.insert(insertAt + i, moved[i]);
-    m_items = rest;
-    const QStringList after = ids();
-    for (const QModelIndex& old : persistentIndexList())
-        changePersistentIndex(old, index(static_cast<int>(after.indexOf(before[old.row()]))));
+    const QModelIndexList persistent = persistentIndexList();
+    QStringList persistentIds;
+    for (const QModelIndex& old : persistent)
+        persistentIds.append(m_items[old.row()].id());
+    QList<PlanItem> order;
+    order.reserve(count());
+    order.append(rest.first(insertAt));
+    order.append(moved);
+    order.append(rest.sliced(insertAt));
+    m_items = std::move(order);
+    reindex(0, count() - 1);
+    ++m_revision;
+    for (qsizetype i = 0; i < persistent.size(); ++i)
+        changePersistentIndex(persistent[i], index(m_rowOf.value(persistentIds[i])));
     emit layoutChanged();
     emit dataChanged(index(0), index(count() - 1), {AbsorbedCountRole, RowNumberRole});
 }
@@ -186,4 +227,9 @@ void PlanListModel::setHunkCounts(const QHash<QString, int>& counts) {
     m_hunkCounts = counts;
     if (count() > 0)
         emit dataChanged(index(0), index(count() - 1), {HunkCountRole});
+}
+
+void PlanListModel::reindex(int first, int last) {
+    for (int row = first; row <= last; ++row)
+        m_rowOf.insert(m_items[row].id(), row);
 }

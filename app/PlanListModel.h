@@ -1,15 +1,27 @@
 #pragma once
 
+#include "InPlaceListModel.h"
 #include "PlanItem.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QMap>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+// A plan's rows as the model keeps them, made where the history is read (off the UI thread):
+// the rows, their ids in order, and the row of each id.
+struct PlanRows {
+    QList<PlanItem> items;
+    QStringList ids;
+    QHash<QString, int> rowOf;
+
+    PlanRows(QList<PlanItem> rows = {});
+};
+
 // Plan rows for the views. The model is the only copy of the rows: the drag in a list and
-// the session's own moves both go through moveRows.
-class PlanListModel : public QAbstractListModel {
+// the session's own moves both go through moveRows. A plan read anew replaces the rows in
+// place, so a list keeps the rows it shows wherever the plan did not change.
+class PlanListModel : public InPlaceListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Plans belong to a session")
@@ -38,9 +50,9 @@ public:
 
     explicit PlanListModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    QHash<int, QByteArray> roleNames() const override { return roles(); }
+    static QHash<int, QByteArray> roles();
     bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
                   const QModelIndex& destinationParent, int destinationChild) override;
 
@@ -49,26 +61,33 @@ public:
     Q_INVOKABLE int indexOf(const QString& commitId) const;
     Q_INVOKABLE QVariantMap get(int row) const;
 
-    int count() const { return static_cast<int>(m_items.size()); }
+    int count() const { return rowCount(); }
     const QList<PlanItem>& items() const { return m_items; }
     QStringList ids() const;
-    void setItems(const QList<PlanItem>& items);
+    // Counts every change of the rows (not of hunk counts), so a copy can tell it is current.
+    quint64 revision() const { return m_revision; }
+    // A plan read anew, with the other branches on its commits (by hash).
+    void setItems(PlanRows rows, QMap<QString, QStringList> branches = {});
     void setItem(int row, const PlanItem& item);
     // Moves the rows at `offsets` (kept in their order) before the row now at `destination`.
     void moveItems(QList<int> offsets, int destination);
     void setHunkCounts(const QHash<QString, int>& counts);
-    // By commit hash; set before the rows they belong to.
-    void setBranches(const QMap<QString, QStringList>& branches) { m_branches = branches; }
     const QHash<QString, int>& hunkCounts() const { return m_hunkCounts; }
     // While false (a rebase is running) the rows cannot be moved.
     void setMovable(bool movable) { m_movable = movable; }
 
 signals:
     void countChanged();
+    // setItems changed the rows: rows may now hold other commits.
+    void rowsReplaced();
 
 private:
+    void reindex(int first, int last);
+
     QList<PlanItem> m_items;
+    QHash<QString, int> m_rowOf;
     QHash<QString, int> m_hunkCounts;
     QMap<QString, QStringList> m_branches;
+    quint64 m_revision = 0;
     bool m_movable = true;
 };

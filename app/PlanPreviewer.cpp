@@ -59,6 +59,7 @@ PlanPreviewer::PlanPreviewer(Inputs inputs, QObject* parent)
     connect(plan, &QAbstractItemModel::dataChanged, this, &PlanPreviewer::planChanged);
     connect(plan, &QAbstractItemModel::rowsRemoved, this, &PlanPreviewer::planChanged);
     connect(plan, &QAbstractItemModel::rowsInserted, this, &PlanPreviewer::planChanged);
+    connect(plan, &PlanListModel::rowsReplaced, this, &PlanPreviewer::planChanged);
 }
 
 PlanPreviewer::~PlanPreviewer() {
@@ -66,15 +67,15 @@ PlanPreviewer::~PlanPreviewer() {
         *m_cancel = true;
 }
 
-std::optional<PlanPreview::Request> PlanPreviewer::currentRequest() const {
+std::optional<PlanPreviewer::Asked> PlanPreviewer::currentAsk() const {
     if (m_inputs.repoPath.isEmpty() || m_inputs.plan.items().isEmpty() || !m_inputs.mayRun())
         return std::nullopt;
-    return PlanPreview::Request{m_inputs.repoPath, m_inputs.plan.items(), m_inputs.base,
-                                m_inputs.originalOrder};
+    return Asked{m_inputs.repoPath, m_inputs.plan.revision(), m_inputs.base,
+                 m_inputs.originalOrder};
 }
 
 void PlanPreviewer::planChanged() {
-    const std::optional<PlanPreview::Request> request = currentRequest();
+    const std::optional<Asked> request = currentAsk();
     if (request == m_requested)
         return; // hunk counts and other changes that do not touch the plan
     if (m_cancel)
@@ -105,7 +106,7 @@ void PlanPreviewer::planChanged() {
 
 void PlanPreviewer::start() {
     // A load sets the plan, its base and its original order one after the other.
-    m_requested = currentRequest();
+    m_requested = currentAsk();
     if (!m_requested) {
         m_checking = false;
         emit changed();
@@ -128,9 +129,14 @@ void PlanPreviewer::start() {
         emit changed();
         emit forecastReady();
     });
-    watcher->setFuture(QtConcurrent::run([forecaster = m_forecaster, request = *m_requested,
+    PlanPreview::Request asked{m_inputs.repoPath, m_inputs.plan.items(), m_inputs.base,
+                               m_inputs.originalOrder};
+    watcher->setFuture(QtConcurrent::run([forecaster = m_forecaster, request = std::move(asked),
                                           graph = m_inputs.graph ? *m_inputs.graph : RangeGraph(),
-                                          cancel = m_cancel] {
+                                          cancel = m_cancel]() mutable {
+        // Rows of its own, copied here: rows still shared with the plan would be copied on the
+        // UI thread by the next edit.
+        request.plan = QList<PlanItem>(request.plan.cbegin(), request.plan.cend());
         const std::function<bool()> cancelled = [cancel] { return cancel->load(); };
         const PlanStart from =
             PlanRange::start(request.plan, request.originalOrder, request.base, graph);

@@ -102,7 +102,17 @@ signals:
 private:
     void start();
     void setShowingConflict(bool showing);
-    std::optional<PlanPreview::Request> currentRequest() const;
+    // What a forecast is asked of, told apart by the plan's revision rather than by its rows:
+    // holding a copy of those would make the next edit copy every row on the UI thread.
+    struct Asked {
+        QString repoPath;
+        quint64 planRevision = 0;
+        QString base;
+        QStringList originalOrder;
+
+        bool operator==(const Asked&) const = default;
+    };
+    std::optional<Asked> currentAsk() const;
     struct Answer {
         PlanForecast forecast;
         Marks marks;
@@ -113,9 +123,9 @@ private:
     Inputs m_inputs;
     Forecaster m_forecaster = PlanPreview::predict;
     QTimer m_delay;
-    std::optional<PlanPreview::Request> m_requested; // what the last forecast was asked for
-    std::optional<PlanForecast> m_forecast;          // its answer, once it came
-    Marks m_marks;                                   // made with the answer, on the worker
+    std::optional<Asked> m_requested;       // what the last forecast was asked for
+    std::optional<PlanForecast> m_forecast; // its answer, once it came
+    Marks m_marks;                          // made with the answer, on the worker
     int m_marksRevision = 0;
     std::optional<ApplyPath> m_applyPath; // and the path Apply takes with it
     bool m_checking = false;

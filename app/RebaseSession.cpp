@@ -25,6 +25,12 @@ QSet<QString>& busyRepositories() {
     return busy;
 }
 
+// A rewrite's result with the reloaded history's rows, made ready on the worker.
+struct FinishedRewrite {
+    RewriteResult result;
+    PlanRows rows;
+};
+
 } // namespace
 
 RebaseSession::RebaseSession(QObject* parent)
@@ -196,6 +202,7 @@ void RebaseSession::load(const QString& repoPath, qint64 depth) {
                     result.resumed.stoppedCommit = engine.stoppedCommit();
                 }
                 result.loaded = engine.loadPlan(wanted, customBase);
+                result.rows = PlanRows(result.loaded->plan);
                 // Found by the load's first git run.
                 if (lookForOthers && !result.resumed.active)
                     result.externalOperation =
@@ -228,7 +235,7 @@ void RebaseSession::takeLoadResult(const SessionLoadResult& result, bool lookedF
         emit topLevelChanged();
     }
     if (result.loaded)
-        takeLoaded(*result.loaded, result.externalOperation);
+        takeLoaded(*result.loaded, result.rows, result.externalOperation);
     else
         takeLoadFailure(result.error);
     if (!result.heldElsewhere.isEmpty())
@@ -241,22 +248,24 @@ void RebaseSession::takeLoadResult(const SessionLoadResult& result, bool lookedF
     emit loadFinished();
 }
 
-void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& externalOperation) {
+void RebaseSession::takeLoaded(const LoadedPlan& loaded, const PlanRows& rows,
+                               const QString& externalOperation) {
     m_loadFailed = false;
+    ++m_loads;
     m_movingBranches = loaded.movingBranches;
     m_branchesAt = loaded.branchesAt;
     setMoveBranchesAlong(false);
     const int merges = mergeCount();
-    // Before the rows: the forecast of the new rows reads it.
+    // Before the rows: the forecast of the new rows reads them.
     m_graph = loaded.graph;
-    m_plan.setBranches(loaded.branchesAt);
-    m_plan.setItems(loaded.plan);
+    m_originalOrder = rows.ids;
+    // In place: rows that did not change keep what the list shows of them.
+    m_plan.setItems(rows, loaded.branchesAt);
     if (merges != mergeCount())
         emit mergeCountChanged();
     setOrigin(loaded.origin());
     setBranch(loaded.branch.isEmpty() ? QStringLiteral("(detached)") : loaded.branch);
     setTotalNonMergeCount(loaded.chopableTotal);
-    m_originalOrder = m_plan.ids();
     setSelectedID(loaded.plan.isEmpty() ? QString() : loaded.plan.last().commit.fullHash);
     setActionMessage(std::exchange(m_messageAfterLoad, std::nullopt));
     setExternalOperation(externalOperation);
@@ -268,9 +277,9 @@ void RebaseSession::takeLoaded(const LoadedPlan& loaded, const QString& external
 
 void RebaseSession::takeLoadFailure(const QString& description) {
     m_loadFailed = true;
+    ++m_loads;
     m_movingBranches.clear();
     m_branchesAt.clear();
-    m_plan.setBranches({});
     if (std::exchange(m_graph, {}).mergeCount() > 0)
         emit mergeCountChanged();
     setActionMessage(description);
@@ -451,13 +460,14 @@ void RebaseSession::loadDiffForSelection() {
 void RebaseSession::loadHunkCountsInBackground() {
     if (m_repoPath.isEmpty())
         return;
-    const QStringList snapshot = m_plan.ids();
+    // The rows as loaded, made on the worker that read them.
+    const QStringList snapshot = m_originalOrder;
     const QString repoPath = m_repoPath;
     auto* watcher = new QFutureWatcher<QHash<QString, int>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, snapshot] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, loads = m_loads] {
         watcher->deleteLater();
         // A plan reloaded or reordered meanwhile keeps the counts it has.
-        if (m_plan.ids() != snapshot)
+        if (m_loads != loads || isReordered())
             return;
         m_plan.setHunkCounts(watcher->result());
         emit hunkCountsLoaded();
@@ -495,15 +505,22 @@ void RebaseSession::runRewrite(RewriteWork work, const QString& errorPrefix) {
     m_stop.dropReads();
     const RewriteStart start{rereadRequest(), m_plan.items(), m_cancel};
     setIsApplying(true);
-    auto* watcher = new QFutureWatcher<RewriteResult>(this);
+    auto* watcher = new QFutureWatcher<FinishedRewrite>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, errorPrefix] {
         watcher->deleteLater();
-        finishOperation(watcher->result(), errorPrefix);
+        const FinishedRewrite finished = watcher->result();
+        finishOperation(finished.result, finished.rows, errorPrefix);
     });
-    watcher->setFuture(QtConcurrent::run([work = std::move(work), start] { return work(start); }));
+    watcher->setFuture(QtConcurrent::run([work = std::move(work), start] {
+        FinishedRewrite finished{work(start), {}};
+        if (finished.result.reloaded)
+            finished.rows = PlanRows(finished.result.reloaded->plan);
+        return finished;
+    }));
 }
 
-void RebaseSession::finishOperation(const RewriteResult& result, const QString& errorPrefix) {
+void RebaseSession::finishOperation(const RewriteResult& result, const PlanRows& reloaded,
+                                    const QString& errorPrefix) {
     releaseRepository();
     if (!result.outcome) {
         setIsCancelling(false);
@@ -554,7 +571,7 @@ void RebaseSession::finishOperation(const RewriteResult& result, const QString& 
     if (planStillFits)
         m_journal.refresh(); // a rolled-back run leaves its backup in the journal
     else if (result.reloaded)
-        takeLoaded(*result.reloaded, QString());
+        takeLoaded(*result.reloaded, reloaded, QString());
     else
         takeLoadFailure(result.reloadError);
     const bool restored = result.restore && result.restore->restored;

@@ -20,6 +20,7 @@
 // What a history read hands back to the session.
 struct SessionLoadResult {
     std::optional<LoadedPlan> loaded;
+    PlanRows rows;             // the loaded plan's rows, made ready on the worker
     QString error;             // when nothing was loaded
     QString externalOperation; // someone else's rebase, merge, … found in the repository
     std::optional<RebaseEngine::Identity> identity;
@@ -222,7 +223,8 @@ private:
     void retryAfterGitPathChange();
     void refreshStatus();
     void takeLoadResult(const SessionLoadResult& result, bool lookedForStops);
-    void takeLoaded(const LoadedPlan& loaded, const QString& externalOperation);
+    void takeLoaded(const LoadedPlan& loaded, const PlanRows& rows,
+                    const QString& externalOperation);
     void takeLoadFailure(const QString& description);
     void loadDiffForSelection();
     void loadHunkCountsInBackground();
@@ -235,7 +237,8 @@ private:
     HistoryRequest rereadRequest() const;
     // The one place rewrites run: Apply, and continue, skip and abort of the stop.
     void runRewrite(RewriteWork work, const QString& errorPrefix) override;
-    void finishOperation(const RewriteResult& result, const QString& errorPrefix);
+    void finishOperation(const RewriteResult& result, const PlanRows& reloaded,
+                         const QString& errorPrefix);
     void showStopMessage(const QString& message) override { setActionMessage(message); }
     void rereadAfterStop(const QString& message) override;
     void stopChanged();
@@ -291,6 +294,7 @@ private:
     bool m_hasChanges = false;
     bool m_isReordered = false;
     QStringList m_originalOrder; // the row ids in the order they were loaded
+    quint64 m_loads = 0;         // histories taken (or failed): a count from before is stale
     QString m_externalOperation;
     std::optional<RebaseEngine::Identity> m_identity;
     QString m_claimedRepository;

@@ -143,10 +143,10 @@ private slots:
         connect(&preview, &PlanPreviewer::forecastReady, this,
                 [&] { shown.append(preview.forecast()->rows.size()); });
 
-        plan.setItems({row(QStringLiteral("aaaaaaaaaa"), QStringLiteral("First")),
-                       row(QStringLiteral("bbbbbbbbbb"), QStringLiteral("Second"))});
+        plan.setItems(QList<PlanItem>{row(QStringLiteral("aaaaaaaaaa"), QStringLiteral("First")),
+                                      row(QStringLiteral("bbbbbbbbbb"), QStringLiteral("Second"))});
         QVERIFY(QTest::qWaitFor([&] { return started == 1; }, 30000));
-        plan.setItems({row(QStringLiteral("cccccccccc"), QStringLiteral("Third"))});
+        plan.setItems(QList<PlanItem>{row(QStringLiteral("cccccccccc"), QStringLiteral("Third"))});
         QVERIFY(QTest::qWaitFor([&] { return started == 2; }, 30000));
 
         // The older forecast answers first: its answer reaches the UI thread, and changes nothing.

@@ -241,9 +241,10 @@ ColumnLayout {
             // A jump (Home, End, a filter) gives the rows that leave the view to the rows that
             // come in, rather than building a page of rows anew.
             reuseItems: true
-            // The plan itself unless a filter hides rows: a drag moves the plan's rows, and
-            // the filter would answer a move by rebuilding every row under the pointer.
-            model: filter.active ? filter : root.session ? root.session.plan : null
+            // Always the filter: with nothing typed it passes the plan's rows and moves on, and
+            // typing replaces rows in place, so the list never trades one model for another
+            // (which would build every row in view anew).
+            model: filter
             ScrollBar.vertical: ScrollBar {}
             Keys.onPressed: event => root.handleKey(event)
             // Shown again (an empty plan filled, a tab brought back): where the selection is.
@@ -252,7 +253,8 @@ ColumnLayout {
 
             delegate: CommitRow {
                 id: row
-                selected: selection.ids.indexOf(row.commitId) >= 0
+                // Asked row by row: a selection can be every row of the plan.
+                selected: selection.revision >= 0 && selection.contains(row.commitId)
                 current: root.session !== null && row.commitId === root.session.selectedID
                          && selection.count > 1
                 editable: root.editable
@@ -295,10 +297,7 @@ ColumnLayout {
     Connections {
         target: filter
         function onCountChanged() { Qt.callLater(root.keepSelectionInView) }
-    }
-    Connections {
-        target: root.session ? root.session.plan : null
-        function onModelReset() { Qt.callLater(root.keepSelectionInView) }
+        function onRowsReplaced() { Qt.callLater(root.keepSelectionInView) }
         function onRowsMoved() { Qt.callLater(root.keepSelectionInView) }
         function onLayoutChanged() { Qt.callLater(root.keepSelectionInView) }
     }

@@ -32,25 +32,18 @@ void CommitSelection::connectAll() {
         m_connections.append(connect(m_session, &RebaseSession::selectedIDChanged, this,
                                      &CommitSelection::followCurrent));
     }
-    // Whatever hides, drops or reorders rows: the filter's, or unfiltered the plan's own.
-    const auto watch = [this](const QAbstractItemModel* model) {
-        if (!model)
-            return;
+    // Whatever hides, drops, replaces or reorders rows: the filter passes the plan's own on.
+    // Rows come and go only within a replacement, which is looked at once it is whole.
+    if (m_rows) {
         const auto on = [&](auto signal) {
-            m_connections.append(connect(model, signal, this, &CommitSelection::prune));
+            m_connections.append(connect(m_rows, signal, this, &CommitSelection::prune));
         };
         on(&QAbstractItemModel::modelReset);
         on(&QAbstractItemModel::layoutChanged);
-        on(&QAbstractItemModel::rowsRemoved);
-        on(&QAbstractItemModel::rowsInserted);
         on(&QAbstractItemModel::rowsMoved);
-    };
-    watch(m_rows);
-    watch(m_session ? m_session->planModel() : nullptr);
-    // The list may hand the filter its plan after this selection was given its rows.
-    if (m_rows) {
-        m_connections.append(
-            connect(m_rows, &PlanFilterModel::planChanged, this, &CommitSelection::prune));
+        on(&PlanFilterModel::rowsReplaced);
+        // The list may hand the filter its plan after this selection was given its rows.
+        on(&PlanFilterModel::planChanged);
     }
     m_ids.clear();
     m_anchor.clear();
@@ -77,6 +70,8 @@ void CommitSelection::refreshShown() {
     if (ids == m_shown)
         return;
     m_shown = ids;
+    m_shownSet = QSet<QString>(m_shown.cbegin(), m_shown.cend());
+    ++m_revision;
     emit idsChanged();
 }
 

@@ -20,6 +20,9 @@ class CommitSelection : public QObject {
     // The selected rows that are shown, in plan order.
     Q_PROPERTY(QStringList ids READ ids NOTIFY idsChanged)
     Q_PROPERTY(int count READ count NOTIFY idsChanged)
+    // Counts the changes of `ids`: a row binds to it and asks contains(), rather than turning
+    // every selected id into JavaScript for each row in view.
+    Q_PROPERTY(int revision READ revision NOTIFY idsChanged)
 
 public:
     using QObject::QObject;
@@ -30,6 +33,8 @@ public:
     void setRows(PlanFilterModel* rows);
     const QStringList& ids() const { return m_shown; }
     int count() const { return static_cast<int>(m_shown.size()); }
+    int revision() const { return m_revision; }
+    Q_INVOKABLE bool contains(const QString& id) const { return m_shownSet.contains(id); }
 
     // A click: alone, with Shift (the range from the last plain click) or with Ctrl (one row
     // in or out). Keys go to selectOnly and extendTo.
@@ -64,6 +69,8 @@ private:
     QPointer<PlanFilterModel> m_rows;
     QList<QMetaObject::Connection> m_connections;
     QSet<QString> m_ids;
-    QStringList m_shown; // what `ids` gives, kept for the rows' bindings
+    QStringList m_shown; // what `ids` gives
+    QSet<QString> m_shownSet;
+    int m_revision = 0;
     QString m_anchor;
 };

@@ -1,17 +1,24 @@
 #pragma once
 
+#include "InPlaceListModel.h"
+#include "LatestRequest.h"
 #include "PlanListModel.h"
 
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QtQml/qqmlregistration.h>
 
-// The plan rows whose subject, author or hash match what the user typed in the list's filter
-// field. It only hides rows: the plan model stays the one copy, in its own order. Rows are the
-// list's rows whether or not a filter is set, so the list's keys can go through it either way;
-// with nothing typed it answers from the plan and leaves it alone, since keeping a mapping
-// of a hundred thousand rows up to date would cost the window frames for nothing.
-class PlanFilterModel : public QSortFilterProxyModel {
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The list's rows: the plan's rows whose subject, author or hash match what the user typed in
+// the filter field, in the plan's order, or every row while nothing is typed. It only hides
+// rows; the plan model stays the one copy. Unfiltered it passes the plan's changes on as they
+// come (a drag moves the rows the list shows). Rows are matched on a worker, the newest words
+// only, and the result replaces the rows in place, so a keystroke costs the window what the
+// rows in view cost, whatever the plan's length; until it comes the rows shown stay.
+class PlanFilterModel : public InPlaceListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(PlanListModel* plan READ plan WRITE setPlan NOTIFY planChanged)
@@ -23,12 +30,15 @@ class PlanFilterModel : public QSortFilterProxyModel {
 public:
     explicit PlanFilterModel(QObject* parent = nullptr);
 
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return PlanListModel::roles(); }
+
     PlanListModel* plan() const { return m_plan; }
     void setPlan(PlanListModel* plan);
     const QString& text() const { return m_text; }
     void setText(const QString& text);
     bool active() const { return !m_terms.isEmpty(); }
-    int count() const;
+    int count() const { return rowCount(); }
 
     Q_INVOKABLE QString idAt(int row) const;
     Q_INVOKABLE int rowOf(const QString& commitId) const;
@@ -37,20 +47,47 @@ public:
     // commit's own), the author, or at the start of the hash.
     static bool matches(const QStringList& terms, const QString& subject,
                         const QString& originalSubject, const QString& author, const QString& hash);
+    // The rows of `items` that match, in order; only `candidates` are looked at when given.
+    // Gives up (returns nothing) once `cancelled` says so.
+    static QList<int> matchingRows(const QList<PlanItem>& items, const QStringList& terms,
+                                   const std::optional<QList<int>>& candidates,
+                                   const std::function<bool()>& cancelled);
 
 signals:
     void planChanged();
     void textChanged();
     void countChanged();
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    // Other rows are shown: a match came in, the filter was emptied, or the plan was read anew.
+    void rowsReplaced();
 
 private:
-    void follow();
+    // The words a match was made for, and the plan's revision it was made on.
+    struct Words {
+        QStringList terms;
+        quint64 revision = 0;
+    };
+    struct Match {
+        QList<int> rows;
+        Words words;
+    };
+
+    int planRow(int row) const { return m_mapped ? m_rows[row] : row; }
+    void follow(PlanListModel* plan);
+    void match();
+    void take(const Match& match);
+    // Shows the plan rows `rows` (mapped), or the whole plan.
+    void show(QList<int> rows, bool mapped);
+    void planStructureChanged();
 
     QPointer<PlanListModel> m_plan;
     QList<QMetaObject::Connection> m_planConnections;
     QString m_text;
     QStringList m_terms;
+    bool m_mapped = false;
+    QList<int> m_rows;            // the plan rows shown while mapped, in order
+    std::optional<Words> m_shown; // what m_rows match, to narrow the next words to them
+    LatestRequest<Match> m_request{this};
+    std::shared_ptr<std::atomic<quint64>> m_latest = std::make_shared<std::atomic<quint64>>(0);
+    // Kept across a layout change of the plan while every row is shown.
+    QList<QPersistentModelIndex> m_layoutSources;
 };

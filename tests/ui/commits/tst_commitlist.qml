@@ -480,7 +480,7 @@ Item {
             keyClick("f", Qt.ControlModifier)
             verify(field.activeFocus)
             typeText("ADD A")
-            compare(t.list.count, 2)
+            tryCompare(t.list, "count", 2) // matched on a worker
             compare(findNamed(row(t.list, 0), "rowNumber").text, "2") // the plan's numbers
             compare(findNamed(t.view, "depthLabel").text, "2 of 4 match")
             compare(planIds(t.session), ids)
@@ -497,14 +497,14 @@ Item {
 
             // A hash prefix, an author, and words that must all match.
             field.text = ids[3].substring(0, 8)
-            compare(t.list.count, 1)
+            tryCompare(t.list, "count", 1)
             compare(findNamed(row(t.list, 0), "subjectLabel").text, "One more note")
             field.text = t.session.plan.get(0).author
-            compare(t.list.count, 4)
+            tryCompare(t.list, "count", 4)
             field.text = "note more"
-            compare(t.list.count, 1)
+            tryCompare(t.list, "count", 1)
             field.text = "nothing like this"
-            compare(t.list.count, 0)
+            tryCompare(t.list, "count", 0)
             compare(findNamed(t.view, "depthLabel").text, "0 of 4 match")
 
             // Escape in the field empties it and gives the keys back to the list.
