@@ -8,7 +8,8 @@ Button {
     property bool onSelection: false
 
     objectName: "resolveNowButton"
-    text: qsTr("Resolve now…")
+    // Short, so the subject keeps its room in a narrow list; the tooltip says the rest.
+    text: qsTr("Resolve…")
     flat: true
     focusPolicy: Qt.NoFocus // the list's C key does the same
     font.pixelSize: Theme.caption2Size
@@ -17,5 +18,8 @@ Button {
     leftPadding: 6
     rightPadding: 6
     palette.buttonText: onSelection ? Theme.textOnAccent : Theme.accentText
-    Accessible.name: text
+    Accessible.name: qsTr("Resolve now")
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    ToolTip.text: qsTr("Resolve this conflict now, so Apply does not stop here (C)")
 }
