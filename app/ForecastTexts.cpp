@@ -60,51 +60,9 @@ QString splitTip(const RowForecast& forecast) {
                "Applies, but the split does not rebuild this commit from its buckets: %1.")
         .arg(parts.join(QStringLiteral("; ")));
 }
-} // namespace
 
-QString ForecastTexts::summary(const PlanForecast& forecast) {
-    switch (forecast.status) {
-    case Status::Unavailable:
-        return forecast.reason;
-    case Status::Clean: {
-        if (std::all_of(forecast.rows.cbegin(), forecast.rows.cend(),
-                        [](const RowForecast& row) { return row.kind == Kind::Dropped; }))
-            return QCoreApplication::translate(
-                "ForecastTexts", "Applies cleanly; every commit is dropped, so the branch ends "
-                                 "at its base");
-        const auto empty =
-            std::count_if(forecast.rows.cbegin(), forecast.rows.cend(),
-                          [](const RowForecast& row) { return row.kind == Kind::BecomesEmpty; });
-        if (empty == 0)
-            return QCoreApplication::translate("ForecastTexts", "Applies cleanly");
-        return counted(
-            empty,
-            QCoreApplication::translate("ForecastTexts", "Applies cleanly; %1 row becomes empty"),
-            QCoreApplication::translate("ForecastTexts", "Applies cleanly; %1 rows become empty"));
-    }
-    case Status::Conflict:
-        if (forecast.rows[forecast.problemRow].kind == Kind::EmptiesFold)
-            return QCoreApplication::translate("ForecastTexts",
-                                               "Stops at row %1: the fold leaves an empty commit")
-                .arg(forecast.problemRow + 1);
-        return counted(
-                   forecast.rows[forecast.problemRow].files.size(),
-                   QCoreApplication::translate("ForecastTexts", "Conflict at row %2 (%1 file)"),
-                   QCoreApplication::translate("ForecastTexts", "Conflict at row %2 (%1 files)"))
-            .arg(forecast.problemRow + 1);
-    case Status::PlanError:
-        return QCoreApplication::translate("ForecastTexts",
-                                           "Plan error at row %1: nothing above it to fold into")
-            .arg(forecast.problemRow + 1);
-    }
-    return {};
-}
-
-ForecastTexts::Mark ForecastTexts::mark(const PlanForecast& forecast, const QList<PlanItem>& plan,
-                                        int row) {
-    if (forecast.status == Status::Unavailable || row < 0 || row >= forecast.rows.size() ||
-        row >= plan.size())
-        return {};
+// The mark of what git does with the row, before any resolution made ahead.
+ForecastTexts::Mark kindMark(const PlanForecast& forecast, const QList<PlanItem>& plan, int row) {
     const RowForecast& rowForecast = forecast.rows[row];
     switch (rowForecast.kind) {
     case Kind::Clean:
@@ -154,6 +112,90 @@ ForecastTexts::Mark ForecastTexts::mark(const PlanForecast& forecast, const QLis
                                             "Not checked: git refuses the plan as it stands.")};
     }
     return {};
+}
+
+} // namespace
+
+QString ForecastTexts::summary(const PlanForecast& forecast) {
+    switch (forecast.status) {
+    case Status::Unavailable:
+        return forecast.reason;
+    case Status::Clean: {
+        if (std::all_of(forecast.rows.cbegin(), forecast.rows.cend(),
+                        [](const RowForecast& row) { return row.kind == Kind::Dropped; }))
+            return QCoreApplication::translate(
+                "ForecastTexts", "Applies cleanly; every commit is dropped, so the branch ends "
+                                 "at its base");
+        const auto empty =
+            std::count_if(forecast.rows.cbegin(), forecast.rows.cend(),
+                          [](const RowForecast& row) { return row.kind == Kind::BecomesEmpty; });
+        const auto resolved =
+            std::count_if(forecast.rows.cbegin(), forecast.rows.cend(), [](const RowForecast& row) {
+                return row.resolution == RowForecast::Resolution::Used;
+            });
+        if (empty == 0 && resolved > 0)
+            return counted(
+                resolved,
+                QCoreApplication::translate("ForecastTexts",
+                                            "Applies cleanly with %1 conflict resolved ahead"),
+                QCoreApplication::translate("ForecastTexts",
+                                            "Applies cleanly with %1 conflicts resolved ahead"));
+        if (empty == 0)
+            return QCoreApplication::translate("ForecastTexts", "Applies cleanly");
+        return counted(
+            empty,
+            QCoreApplication::translate("ForecastTexts", "Applies cleanly; %1 row becomes empty"),
+            QCoreApplication::translate("ForecastTexts", "Applies cleanly; %1 rows become empty"));
+    }
+    case Status::Conflict:
+        if (forecast.rows[forecast.problemRow].kind == Kind::EmptiesFold)
+            return QCoreApplication::translate("ForecastTexts",
+                                               "Stops at row %1: the fold leaves an empty commit")
+                .arg(forecast.problemRow + 1);
+        return counted(
+                   forecast.rows[forecast.problemRow].files.size(),
+                   QCoreApplication::translate("ForecastTexts", "Conflict at row %2 (%1 file)"),
+                   QCoreApplication::translate("ForecastTexts", "Conflict at row %2 (%1 files)"))
+            .arg(forecast.problemRow + 1);
+    case Status::PlanError:
+        return QCoreApplication::translate("ForecastTexts",
+                                           "Plan error at row %1: nothing above it to fold into")
+            .arg(forecast.problemRow + 1);
+    }
+    return {};
+}
+
+ForecastTexts::Mark ForecastTexts::mark(const PlanForecast& forecast, const QList<PlanItem>& plan,
+                                        int row) {
+    if (forecast.status == Status::Unavailable || row < 0 || row >= forecast.rows.size() ||
+        row >= plan.size())
+        return {};
+    const RowForecast& rowForecast = forecast.rows[row];
+    if (rowForecast.resolution == RowForecast::Resolution::Used)
+        return {QStringLiteral("resolved"),
+                counted(plan[row].resolution ? plan[row].resolution->paths.size() : 0,
+                        QCoreApplication::translate(
+                            "ForecastTexts", "Resolved ahead: applies with your resolution of "
+                                             "%1 file, without stopping."),
+                        QCoreApplication::translate(
+                            "ForecastTexts", "Resolved ahead: applies with your resolution of "
+                                             "%1 files, without stopping."))};
+    if (rowForecast.resolution == RowForecast::Resolution::Stale) {
+        if (rowForecast.kind == Kind::Conflict)
+            return {QStringLiteral("stale"),
+                    QCoreApplication::translate(
+                        "ForecastTexts",
+                        "Your resolution is out of date: the plan changed what this row merges, "
+                        "so it is not used. Resolve it again.") +
+                        QLatin1Char('\n') + conflictTip(rowForecast, plan)};
+        Mark unused = kindMark(forecast, plan, row);
+        unused.toolTip += QLatin1Char('\n') +
+                          QCoreApplication::translate(
+                              "ForecastTexts",
+                              "It no longer conflicts, so your resolution made ahead is not used.");
+        return unused;
+    }
+    return kindMark(forecast, plan, row);
 }
 
 QString ForecastTexts::tipLine(const PlanForecast& forecast) {

@@ -9,8 +9,9 @@
 // tooltip, and the confirmation sheet's line about the final tree.
 namespace ForecastTexts {
 struct Mark {
-    QString
-        kind; // "clean", "conflict", "empty", "split", "error", "warning", "unchecked"; "" for none
+    // "clean", "conflict", "empty", "split", "error", "warning", "unchecked", "resolved" (a
+    // conflict resolved ahead), "stale" (a conflict whose resolution no longer fits); "" for none
+    QString kind;
     QString toolTip;
 
     bool operator==(const Mark&) const = default;

@@ -423,6 +423,51 @@ void RebaseSession::closeSplitSheet() {
     setSplitSheetCommitID({});
 }
 
+bool RebaseSession::canResolveAhead(const QString& id) const {
+    const std::optional<PlanForecast>& forecast = m_preview.forecast();
+    if (!canEdit() || !forecast || forecast->problemRow < 0 || forecast->conflict.isEmpty())
+        return false;
+    const int row = forecast->problemRow;
+    return row < plan().size() && plan()[row].id() == id &&
+           forecast->rows[row].kind == RowForecast::Kind::Conflict;
+}
+
+void RebaseSession::openResolveAhead(const QString& id) {
+    if (!canResolveAhead(id) || m_resolveAheadCommitID == id)
+        return;
+    m_resolveAheadCommitID = id;
+    emit resolveAheadCommitIDChanged();
+}
+
+void RebaseSession::closeResolveAhead() {
+    if (m_resolveAheadCommitID.isEmpty())
+        return;
+    m_resolveAheadCommitID.clear();
+    emit resolveAheadCommitIDChanged();
+}
+
+void RebaseSession::setResolution(const QString& id,
+                                  const std::optional<AheadResolution>& resolution) {
+    const int row = rowOf(id);
+    if (row < 0 || !canEdit())
+        return;
+    PlanItem item = m_plan.items()[row];
+    if (item.resolution == resolution)
+        return;
+    item.resolution = resolution;
+    m_plan.setItem(row, item);
+    recomputeChangedFlag();
+}
+
+void RebaseSession::forgetResolution(const QString& id) {
+    setResolution(id, std::nullopt);
+}
+
+bool RebaseSession::hasResolution(const QString& id) const {
+    const int row = rowOf(id);
+    return row >= 0 && plan()[row].resolution.has_value();
+}
+
 void RebaseSession::recomputeChangedFlag() {
     const bool reordered = isReordered();
     if (m_isReordered != reordered) {

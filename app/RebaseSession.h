@@ -66,6 +66,9 @@ class RebaseSession : public QObject, private RebaseStop::Host {
     Q_PROPERTY(QString customBase READ customBaseText NOTIFY customBaseChanged)
     Q_PROPERTY(qint64 totalNonMergeCount READ totalNonMergeCount NOTIFY totalNonMergeCountChanged)
     Q_PROPERTY(QString splitSheetCommitID READ splitSheetCommitID NOTIFY splitSheetCommitIDChanged)
+    // The row whose forecast conflict is being resolved ahead; "" while none is.
+    Q_PROPERTY(
+        QString resolveAheadCommitID READ resolveAheadCommitID NOTIFY resolveAheadCommitIDChanged)
     Q_PROPERTY(
         QString rewordSheetCommitID READ rewordSheetCommitID NOTIFY rewordSheetCommitIDChanged)
     Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY hasChangesChanged)
@@ -139,6 +142,7 @@ public:
     qint64 totalNonMergeCount() const { return m_totalNonMergeCount; }
     const QString& splitSheetCommitID() const { return m_splitSheetCommitID; }
     const QString& rewordSheetCommitID() const { return m_rewordSheetCommitID; }
+    const QString& resolveAheadCommitID() const { return m_resolveAheadCommitID; }
     bool hasChanges() const { return m_hasChanges; }
     bool isReordered() const;
     const QString& externalOperation() const { return m_externalOperation; }
@@ -173,6 +177,15 @@ public:
     Q_INVOKABLE void openSplitSheet(const QString& id);
     Q_INVOKABLE void openRewordSheet(const QString& id);
     Q_INVOKABLE void closeSplitSheet();
+    // Resolving ahead: the row the forecast says will conflict, whose conflict it copied.
+    Q_INVOKABLE bool canResolveAhead(const QString& id) const;
+    Q_INVOKABLE void openResolveAhead(const QString& id);
+    Q_INVOKABLE void closeResolveAhead();
+    // Kept with the row (never in the repository) until the plan is read again; the forecast
+    // tells whether it still fits.
+    void setResolution(const QString& id, const std::optional<AheadResolution>& resolution);
+    Q_INVOKABLE void forgetResolution(const QString& id);
+    Q_INVOKABLE bool hasResolution(const QString& id) const;
 
     // Rewriting the branch, on a worker thread; `operationFinished` follows each (and each
     // continue, skip or abort of the stop).
@@ -203,6 +216,7 @@ signals:
     void totalNonMergeCountChanged();
     void splitSheetCommitIDChanged();
     void rewordSheetCommitIDChanged();
+    void resolveAheadCommitIDChanged();
     void hasChangesChanged();
     void isReorderedChanged();
     void externalOperationChanged();
@@ -291,6 +305,7 @@ private:
     qint64 m_totalNonMergeCount = 0;
     QString m_splitSheetCommitID;
     QString m_rewordSheetCommitID;
+    QString m_resolveAheadCommitID;
     bool m_hasChanges = false;
     bool m_isReordered = false;
     QStringList m_originalOrder; // the row ids in the order they were loaded

@@ -20,16 +20,30 @@ bool ConflictFile::isBinary(const QByteArray& content) {
 }
 
 ConflictFile ConflictFile::load(const RebaseEngine& engine, const QString& path) {
-    ConflictFile file;
     const QList<ConflictStages> all = ConflictStageReader::read(engine);
     const auto found = std::find_if(all.cbegin(), all.cend(),
                                     [&](const ConflictStages& s) { return s.path == path; });
     if (found == all.cend()) {
+        ConflictFile file;
         file.error =
             QStringLiteral("%1 is not conflicted any more.").arg(GitText::forDisplay(path));
         return file;
     }
-    file.stages = *found;
+    return read(engine.runner(), *found,
+                [&](const StageEntry& entry) { return ConflictStageReader::blob(engine, entry); });
+}
+
+QString ConflictFile::mergedMode() const {
+    if (stages.base && stages.branch && stages.commit && stages.base->mode == stages.commit->mode)
+        return stages.branch->mode;
+    return stages.commit ? stages.commit->mode : stages.branch ? stages.branch->mode : QString();
+}
+
+ConflictFile ConflictFile::read(const GitRunner& runner, const ConflictStages& stages,
+                                const BlobReader& blob) {
+    ConflictFile file;
+    const QString& path = stages.path;
+    file.stages = stages;
     if (!file.stages.commit) {
         file.kind = Kind::DeletedByCommit;
         return file;
@@ -50,21 +64,21 @@ ConflictFile ConflictFile::load(const RebaseEngine& engine, const QString& path)
     for (int i = 0; i < 3; ++i) {
         if (!entries[i])
             continue;
-        const std::optional<QByteArray> blob = ConflictStageReader::blob(engine, *entries[i]);
-        if (!blob) {
+        const std::optional<QByteArray> bytes = blob(*entries[i]);
+        if (!bytes) {
             file.error = QStringLiteral("git could not read a version of %1.")
                              .arg(GitText::forDisplay(path));
             return file;
         }
-        if (isBinary(*blob))
+        if (isBinary(*bytes))
             return file;
-        content[i] = *blob;
+        content[i] = *bytes;
     }
     file.kind = Kind::Text;
     file.latin1 = !isUtf8(content[0]) || !isUtf8(content[1]) || !isUtf8(content[2]);
     QString error;
     std::optional<ConflictDocument> document =
-        ConflictRegions::compute(engine.runner(), content[0], content[1], content[2], error);
+        ConflictRegions::compute(runner, content[0], content[1], content[2], error);
     if (!document)
         file.error = error;
     else

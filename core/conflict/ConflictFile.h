@@ -5,6 +5,10 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
+class GitRunner;
 class RebaseEngine;
 
 // One conflicted path as the resolver offers it: what kind of conflict it is, which decides
@@ -27,6 +31,13 @@ struct ConflictFile {
 
     // Read from the index: the stages, their content, and the regions git's merge finds.
     static ConflictFile load(const RebaseEngine& engine, const QString& path);
+    // The same from stages known otherwise (a forecast's conflict), each stage's content from
+    // `blob`; `runner` runs git's merge of them.
+    using BlobReader = std::function<std::optional<QByteArray>(const StageEntry&)>;
+    static ConflictFile read(const GitRunner& runner, const ConflictStages& stages,
+                             const BlobReader& blob);
+    // The mode a merged file gets: the side that changed it wins, else this commit's.
+    QString mergedMode() const;
     // What git calls binary: a NUL in the first 8,000 bytes.
     static bool isBinary(const QByteArray& content);
 };

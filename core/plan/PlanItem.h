@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AheadResolution.h"
 #include "Commit.h"
 #include "EditPlan.h"
 #include "Verb.h"
@@ -14,6 +15,8 @@ struct PlanItem {
     Verb verb = Verb::Pick;
     std::optional<EditPlan> editPlan;
     std::optional<QString> newMessage;
+    // The row's forecast conflict, settled before Apply; used only while it still fits.
+    std::optional<AheadResolution> resolution = std::nullopt;
 
     const QString& id() const { return commit.fullHash; }
     // The first line of the new message when there is one (even an empty one), else the subject.

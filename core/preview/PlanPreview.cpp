@@ -3,6 +3,7 @@
 #include "GitFormat.h"
 #include "HunkParser.h"
 #include "PreviewGit.h"
+#include "ResolvedTree.h"
 
 #include <QHash>
 #include <QSet>
@@ -137,6 +138,19 @@ bool refusedAsWritten(const QList<PlanItem>& plan, PlanForecast& forecast) {
     return true;
 }
 
+// What a conflict's stages may hold to be copied for resolving it ahead.
+constexpr qsizetype aheadCopyLimit = 64 * 1024 * 1024;
+
+// A resolution on a checked row that did not settle its conflict is never used.
+void markUnusedResolutions(const QList<PlanItem>& plan, PlanForecast& forecast) {
+    for (qsizetype row = 0; row < plan.size(); ++row) {
+        RowForecast& rowForecast = forecast.rows[row];
+        if (plan[row].resolution && rowForecast.resolution == RowForecast::Resolution::None &&
+            rowForecast.kind != Kind::NotChecked && rowForecast.kind != Kind::Dropped)
+            rowForecast.resolution = RowForecast::Resolution::Stale;
+    }
+}
+
 PlanForecast replay(const PlanPreview::Request& request, const std::function<bool()>& cancelled) {
     const QList<PlanItem>& plan = request.plan;
     PlanForecast forecast;
@@ -182,7 +196,18 @@ PlanForecast replay(const PlanPreview::Request& request, const std::function<boo
             // Its own parent as the merge base, as a pick of it does.
             const QString ours = git.commitOnTree(tree, commit.parent);
             const PreviewGit::Merge merge = git.merge(ours, item.id());
+            std::optional<AheadMerge::Result> staged;
             if (!merge.clean) {
+                staged = AheadMerge::merge(git, ours, item.id());
+                if (item.resolution && item.resolution->settles(staged->stages)) {
+                    if (const std::optional<QString> resolved =
+                            ResolvedTree::build(git, staged->tree, *item.resolution)) {
+                        rowForecast.resolution = RowForecast::Resolution::Used;
+                        result = *resolved;
+                    }
+                }
+            }
+            if (!merge.clean && result.isEmpty()) {
                 rowForecast.kind = Kind::Conflict;
                 rowForecast.files = merge.conflicts;
                 forecast.status = PlanForecast::Status::Conflict;
@@ -190,9 +215,13 @@ PlanForecast replay(const PlanPreview::Request& request, const std::function<boo
                 explainConflict(git, request, row, rowForecast);
                 forecast.conflictDiff =
                     conflictDiff(git, tree, merge.tree, merge.conflicts, ours, item, row + 1);
+                forecast.conflict =
+                    AheadMerge::copy(git, staged->stages, aheadCopyLimit).value_or(AheadConflict{});
+                markUnusedResolutions(plan, forecast);
                 return forecast; // what follows depends on how the user resolves it
             }
-            result = merge.tree;
+            if (result.isEmpty())
+                result = merge.tree;
         }
 
         if (picksCommit(item.verb)) {
@@ -207,6 +236,7 @@ PlanForecast replay(const PlanPreview::Request& request, const std::function<boo
                 rowForecast.kind = Kind::EmptiesFold;
                 forecast.status = PlanForecast::Status::Conflict;
                 forecast.problemRow = row;
+                markUnusedResolutions(plan, forecast);
                 return forecast;
             }
         }
@@ -221,6 +251,7 @@ PlanForecast replay(const PlanPreview::Request& request, const std::function<boo
     }
 
     forecast.status = PlanForecast::Status::Clean;
+    markUnusedResolutions(plan, forecast);
     QStringList differing;
     if (tree != tipTree) {
         const GitRunner::Result diff =

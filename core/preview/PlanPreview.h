@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AheadConflict.h"
 #include "PlanItem.h"
 
 #include <QList>
@@ -33,6 +34,11 @@ struct RowForecast {
     // A squash or fixup whose commit above becomes empty: git folds it into the commit before
     // that one, or into the base of the plan when there is none.
     bool foldsFurtherUp = false;
+    // A row resolved before Apply: its resolution settles the conflict it meets now (the row
+    // applies with it), or it no longer fits (the row conflicts otherwise, or not at all) and
+    // is never used.
+    enum class Resolution { None, Used, Stale };
+    Resolution resolution = Resolution::None;
 
     bool operator==(const RowForecast&) const = default;
 };
@@ -52,6 +58,9 @@ struct PlanForecast {
     // The conflicting hunks of `problemRow`, both sides between conflict markers, as a diff of
     // the tree before that row against git's merged tree.
     QString conflictDiff;
+    // The conflict of `problemRow` with its stages' contents, to resolve it ahead; empty when
+    // too large to copy.
+    AheadConflict conflict;
     // Known when every row was checked: the paths whose content after Apply differs from today's
     // tip (empty: the trees are equal).
     std::optional<QStringList> differsFromTip;

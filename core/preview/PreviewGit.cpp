@@ -299,6 +299,13 @@ GitRunner::Result PreviewGit::run(const QStringList& args, const QString& input)
     return GitRunner(m_topLevel).runImpl(args, m_env, input);
 }
 
+GitRunner::RawResult PreviewGit::runWithIndex(const QStringList& args,
+                                              const QByteArray& input) const {
+    QMap<QString, QString> env = m_env;
+    env.insert(QStringLiteral("GIT_INDEX_FILE"), m_dir.filePath(QStringLiteral("index")));
+    return GitRunner(m_topLevel).runRaw(args, env, input);
+}
+
 QString PreviewGit::commitOnTree(const QString& tree, const QString& parent) {
     QFile file(m_commitFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

@@ -57,6 +57,9 @@ public:
     Merge merge(const QString& ours, const QString& theirs);
     // Any other read, in the same environment (the private objects are visible).
     GitRunner::Result run(const QStringList& args, const QString& input = {}) const;
+    // The same with bytes in and out, and an index file of its own in the private folder, for
+    // building trees from entries.
+    GitRunner::RawResult runWithIndex(const QStringList& args, const QByteArray& input = {}) const;
     // Writes a commit object exactly as given into the store merges write to; its hash.
     QString writeCommit(const QByteArray& object);
 

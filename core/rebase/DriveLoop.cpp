@@ -1,3 +1,4 @@
+#include "AheadAtStop.h"
 #include "EngineError.h"
 #include "GitFormat.h"
 #include "RebaseEngine.h"
@@ -137,11 +138,19 @@ RebaseRun RebaseEngine::drive(const QList<PlanItem>& plan,
     };
 
     const qsizetype bound = plan.size() + 4;
+    // A stop settled with a resolution made ahead moves git on to another row: it takes no
+    // pass of its own, and each row has at most one.
+    qsizetype settledAhead = 0;
     for (qsizetype pass = 0; pass < bound; ++pass) {
         // Each pass looks at where git stands now and does the one thing that state needs.
         if (!isRebaseInProgress())
             return {finish(plan, *active), nullptr};
         if (const QStringList files = unmergedFiles(); !files.isEmpty()) {
+            if (settledAhead < plan.size() && AheadAtStop::settle(*this, plan, *active)) {
+                ++settledAhead;
+                --pass;
+                continue;
+            }
             active->handedToUser = true;
             RebaseOutcome outcome = outcomeOf(*active, RebaseOutcome::Kind::Conflicted, false);
             outcome.conflictedFiles = files;
@@ -271,7 +280,12 @@ void RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase& activ
                                        .arg(want.row, firstLine(got)));
         }
     }
-    if (!dropsRows) {
+    // A conflict resolved, at a stop or ahead, puts what the user chose in the tree.
+    const bool resolved =
+        active.handedToUser || std::any_of(plan.cbegin(), plan.cend(), [](const PlanItem& item) {
+            return item.resolution.has_value();
+        });
+    if (!dropsRows && !resolved) {
         const QString original = active.originalTree;
         const QString now = commits > 0 ? fields[3 * (commits - 1) + 1] : QString();
         if (!original.isEmpty() && !now.isEmpty() && original != now)

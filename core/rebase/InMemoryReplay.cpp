@@ -1,8 +1,10 @@
 #include "InMemoryReplay.h"
 
 #include "PreviewGit.h"
+#include "ResolvedTree.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 using InMemoryReplay::Input;
@@ -104,12 +106,20 @@ private:
     QString merged(const PlanItem& row, const Original& commit) {
         const QString ours = m_git.commitOnTree(m_headTree, commit.parent);
         const PreviewGit::Merge merge = m_git.merge(ours, row.commit.fullHash);
-        if (!merge.clean)
-            throw Declined{GitPathReason::Conflict, row.commit.subject};
-        return merge.tree;
+        if (merge.clean)
+            return merge.tree;
+        if (row.resolution) {
+            if (const std::optional<QString> resolved =
+                    ResolvedTree::resolve(m_git, ours, row.commit.fullHash, *row.resolution)) {
+                m_resolvedRow = true;
+                return *resolved;
+            }
+        }
+        throw Declined{GitPathReason::Conflict, row.commit.subject};
     }
 
     void pick(qsizetype i) {
+        m_resolvedRow = false;
         const PlanItem& row = m_in.plan[i];
         const Original& commit = original(row);
         if (commit.parent.isEmpty())
@@ -141,6 +151,16 @@ private:
             return;
         }
         openChain(i, end, commit, tree, reword);
+        // git commits a pick resolved at its stop with `git commit` and our editor, which
+        // cleans the message as git's stripspace does.
+        if (std::exchange(m_resolvedRow, false) && !reword) {
+            const std::optional<QByteArray> cleaned =
+                ResolvedTree::cleanedMessage(m_git, commit.message);
+            if (!cleaned)
+                throw Declined{GitPathReason::Conflict, row.commit.subject};
+            m_chain->message = *cleaned;
+            m_chain->reworded = true;
+        }
         if (end == i)
             closeChain();
     }
@@ -162,12 +182,16 @@ private:
     }
 
     void fold(qsizetype i) {
+        m_resolvedRow = false;
         const PlanItem& row = m_in.plan[i];
         if (!m_chain)
             throw Declined{GitPathReason::EmptyBeforeFold, row.commit.subject};
         m_leading = false;
         const Original& commit = original(row);
         m_chain->tree = merged(row, commit);
+        // git amends a fold resolved at its stop in ways of its own: its path settles it.
+        if (std::exchange(m_resolvedRow, false))
+            throw Declined{GitPathReason::Conflict, row.commit.subject};
         // git amends at every fold, and stops on an amend that leaves the commit empty.
         if (m_chain->tree == m_chain->parentTree)
             throw Declined{GitPathReason::EmptiedFold, m_in.plan[m_chain->headRow].commit.subject};
@@ -205,6 +229,7 @@ private:
     QString m_head;
     QString m_headTree;
     bool m_leading = true;
+    bool m_resolvedRow = false; // this row's merge was a conflict resolved ahead
     std::optional<Chain> m_chain;
     InMemoryReplay::Result m_result;
 };

@@ -183,6 +183,29 @@ private slots:
                                   << "Will conflict in a.txt, b.txt.\nIt builds on the change of "
                                      "row 2 (bbbbbbb Second), which is dropped.";
 
+        PlanForecast resolved;
+        resolved.status = Status::Clean;
+        resolved.rows = {rowOf(Kind::Clean), rowOf(Kind::Dropped)};
+        resolved.rows[0].resolution = RowForecast::Resolution::Used;
+        QTest::newRow("resolved ahead")
+            << resolved << "Applies cleanly with 1 conflict resolved ahead"
+            << "resolved"
+            << "Resolved ahead: applies with your resolution";
+
+        PlanForecast stale = conflict;
+        stale.rows[0].resolution = RowForecast::Resolution::Stale;
+        QTest::newRow("a resolution out of date")
+            << stale << "Conflict at row 1 (2 files)"
+            << "stale"
+            << "Your resolution is out of date: the plan changed what this row merges";
+
+        PlanForecast unused = resolved;
+        unused.rows[0].resolution = RowForecast::Resolution::Stale;
+        QTest::newRow("a resolution no longer needed")
+            << unused << "Applies cleanly"
+            << "clean"
+            << "Applies cleanly.\nIt no longer conflicts, so your resolution";
+
         PlanForecast empty;
         empty.status = Status::Clean;
         empty.rows = {rowOf(Kind::BecomesEmpty), rowOf(Kind::Clean)};

@@ -90,6 +90,8 @@ ColumnLayout {
         } else if (verb !== "") {
             if (root.editable)
                 selection.applyVerb(verb)
+        } else if (event.text.toLowerCase() === "c" && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
+            root.session.openResolveAhead(session.selectedID)
         } else if (event.text === "?") {
             keysOverlay.open()
         } else if (event.key === Qt.Key_Escape && filter.active) {
@@ -284,6 +286,7 @@ ColumnLayout {
                     root.session.selectCommit(row.commitId)
                     root.session.preview.showConflict()
                 }
+                onResolveAheadRequested: root.session.openResolveAhead(row.commitId)
             }
         }
     }
@@ -365,6 +368,22 @@ ColumnLayout {
                                                root.rowCount)
             enabled: choice.enabled && root.editable
             onTriggered: root.session.setCustomBase(contextMenu.row.commitId)
+        }
+        CommitMenuItem {
+            objectName: "resolveAheadItem"
+            // Read anew with each forecast (the revision).
+            choice: CommitListLogic.resolveChoice(contextMenu.row !== null && root.editable
+                                                  && (root.session.preview.marksRevision,
+                                                      root.session.canResolveAhead(contextMenu.row.commitId)))
+            shortcutText: "C"
+            onTriggered: root.session.openResolveAhead(contextMenu.row.commitId)
+        }
+        CommitMenuItem {
+            objectName: "forgetResolutionItem"
+            visible: contextMenu.row !== null && (root.session.preview.marksRevision,
+                                                  root.session.hasResolution(contextMenu.row.commitId))
+            choice: CommitListLogic.forgetResolutionChoice(root.editable)
+            onTriggered: root.session.forgetResolution(contextMenu.row.commitId)
         }
     }
 }

@@ -61,6 +61,7 @@ QVariantList CommitListLogic::keyHelp() const {
         line(QStringLiteral("P  S  F  D"), tr("Pick, squash, fixup or drop the selected commits")),
         line(QStringLiteral("R"), tr("Reword the current commit")),
         line(QStringLiteral("E"), tr("Split the current commit")),
+        line(QStringLiteral("C"), tr("Resolve the current commit's forecast conflict now")),
         line(tr("Space"), tr("Open the verb menu")),
         line(tr("Menu,  Shift+F10"), tr("Open the commit's menu")),
         line(tr("Ctrl+F"), tr("Filter by subject, hash or author")),
@@ -202,6 +203,14 @@ MenuChoice CommitListLogic::baseChoice(int row, int count) const {
     // Nothing is newer than the last row: as the base it would leave an empty plan.
     return {tr("Use as base"), QStringLiteral("arrow.down.to.line"), false,
             row >= 0 && row < count - 1};
+}
+
+MenuChoice CommitListLogic::resolveChoice(bool enabled) const {
+    return {tr("Resolve Now…"), QStringLiteral("checkmark.seal"), false, enabled};
+}
+
+MenuChoice CommitListLogic::forgetResolutionChoice(bool enabled) const {
+    return {tr("Forget Resolution"), QStringLiteral("xmark"), false, enabled};
 }
 
 int CommitListLogic::steppedRow(int row, int delta, int count) const {

@@ -83,6 +83,9 @@ public:
 
     // The row's context menu.
     Q_INVOKABLE MenuChoice baseChoice(int row, int count) const;
+    // Resolving a forecast conflict before Apply, and dropping such a resolution.
+    Q_INVOKABLE MenuChoice resolveChoice(bool enabled) const;
+    Q_INVOKABLE MenuChoice forgetResolutionChoice(bool enabled) const;
 
     // Keyboard: the row the selection steps to (-1 for none), and the destination for
     // movePlanItems that moves `row` one place up (delta -1) or down (+1), or -1 when it can't.

@@ -43,6 +43,7 @@ Item {
     signal contextMenuRequested(real x, real y)
     signal dropped(int fromRow)
     signal conflictMarkClicked()
+    signal resolveAheadRequested()
 
     readonly property color secondaryText: selected ? Qt.alpha(Theme.textOnAccent, 0.9) : Theme.secondary
     readonly property color tertiaryText: selected ? Qt.alpha(Theme.textOnAccent, 0.85) : Theme.tertiary
@@ -267,6 +268,19 @@ Item {
                     stale: root.forecastStale
                     onSelection: root.selected
                     onConflictClicked: root.conflictMarkClicked()
+                }
+                // Only on the row the forecast stops at, so other rows build nothing for it.
+                Loader {
+                    active: root.forecastMark ? root.forecastMark.kind === "conflict"
+                                                || root.forecastMark.kind === "stale" : false
+                    visible: active
+                    source: active ? "ResolveNowButton.qml" : ""
+                    Layout.preferredWidth: item ? item.implicitWidth : 0
+                    Layout.preferredHeight: item ? item.implicitHeight : 0
+                    onLoaded: {
+                        item.onSelection = Qt.binding(() => root.selected)
+                        item.clicked.connect(root.resolveAheadRequested)
+                    }
                 }
 
                 Label {

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Tavrick.Ui
 
 // The forecast's mark on one plan row: applies, conflicts, becomes empty, a split that does not
-// add up, a plan error, or not checked. A conflict mark shows the conflicting hunks when clicked.
+// add up, a plan error, or not checked; resolved ahead, or a resolution gone out of date. A
+// conflict mark shows the conflicting hunks when clicked.
 Item {
     id: root
     property var mark: null // { kind, toolTip }, or null for no mark
@@ -12,6 +13,7 @@ Item {
     signal conflictClicked()
 
     readonly property string kind: mark ? mark.kind : ""
+    readonly property bool conflicts: kind === "conflict" || kind === "stale"
     readonly property var looks: ({
         "clean": ["checkmark.circle.fill", Theme.addedLine],
         "conflict": ["exclamationmark.triangle.fill", Theme.removedLine],
@@ -19,14 +21,16 @@ Item {
         "split": ["rectangle.split.3x1", Theme.bucketColor(2)],
         "warning": ["exclamationmark.circle.fill", Theme.bucketColor(2)],
         "error": ["xmark.circle.fill", Theme.removedLine],
-        "unchecked": ["circle", Theme.tertiary]
+        "unchecked": ["circle", Theme.tertiary],
+        "resolved": ["checkmark.seal.fill", Theme.accentText],
+        "stale": ["exclamationmark.triangle", Theme.removedLine]
     })
 
     implicitWidth: 14
     implicitHeight: 14
     opacity: stale ? 0.35 : 1
 
-    Accessible.role: kind === "conflict" ? Accessible.Button : Accessible.StaticText
+    Accessible.role: conflicts ? Accessible.Button : Accessible.StaticText
     Accessible.name: mark ? mark.toolTip : ""
 
     // On the accent of a selected row the colours would not read; white does.
@@ -40,10 +44,10 @@ Item {
     }
     HoverHandler {
         id: hover
-        cursorShape: root.kind === "conflict" ? Qt.PointingHandCursor : Qt.ArrowCursor
+        cursorShape: root.conflicts ? Qt.PointingHandCursor : Qt.ArrowCursor
     }
     TapHandler {
-        enabled: root.kind === "conflict"
+        enabled: root.conflicts
         onTapped: root.conflictClicked()
     }
     ToolTip.visible: hover.hovered && root.kind !== ""

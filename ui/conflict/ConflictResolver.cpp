@@ -33,15 +33,32 @@ void ConflictResolver::setPath(const QString& path) {
     reload();
 }
 
+void ConflictResolver::setAhead(AheadResolver* ahead) {
+    if (m_ahead == ahead)
+        return;
+    if (m_ahead)
+        disconnect(m_ahead, nullptr, this, nullptr);
+    m_ahead = ahead;
+    if (ahead)
+        connect(ahead, &AheadResolver::changed, this, &ConflictResolver::reload);
+    emit aheadChanged();
+    reload();
+}
+
 void ConflictResolver::reload() {
     m_request.drop();
     take({});
+    const ConflictStages* ahead = m_ahead ? m_ahead->stagesOf(m_path) : nullptr;
     if (!m_session || m_path.isEmpty() || m_session->repoPath().isEmpty() ||
-        !m_session->stop()->isStopped()) {
+        (!ahead && (m_ahead || !m_session->stop()->isStopped()))) {
         setLoading(false);
         return;
     }
-    const QString stopped = m_session->stop()->stoppedCommitText();
+    const QString stopped = ahead ? m_ahead->commitText() : m_session->stop()->stoppedCommitText();
+    // The forecast's copy of the stages: its private store is gone.
+    const std::optional<AheadConflict> conflict =
+        ahead ? std::optional<AheadConflict>(m_ahead->conflict()) : std::nullopt;
+    const ConflictStages stages = ahead ? *ahead : ConflictStages{};
     ResolverRows::Labels labels{stopped.isEmpty() ? QStringLiteral("This commit")
                                                   : QStringLiteral("This commit · ") + stopped,
                                 QStringLiteral("The rewritten branch so far"),
@@ -50,10 +67,15 @@ void ConflictResolver::reload() {
     const QString path = m_path;
     setLoading(true);
     m_request.submit(
-        [repoPath, path, labels] {
+        [repoPath, path, labels, conflict, stages] {
             Loaded loaded;
             try {
-                loaded.file = ConflictFile::load(RebaseEngine(GitRunner(repoPath)), path);
+                if (conflict)
+                    loaded.file =
+                        ConflictFile::read(GitRunner(repoPath), stages,
+                                           [&](const StageEntry& e) { return conflict->blob(e); });
+                else
+                    loaded.file = ConflictFile::load(RebaseEngine(GitRunner(repoPath)), path);
             } catch (const TavrickError& error) {
                 loaded.file.error = error.description();
             }
@@ -226,6 +248,10 @@ void ConflictResolver::previous() {
 void ConflictResolver::takeFile(int side) {
     if (!m_session || kind() == NoFile)
         return;
+    if (m_ahead) {
+        m_ahead->takeSide(m_path, side == ResolverLines::CommitSide);
+        return;
+    }
     m_session->stop()->resolveWithSide(m_path, side == ResolverLines::CommitSide
                                                    ? ConflictWriter::Side::Commit
                                                    : ConflictWriter::Side::Branch);
@@ -237,7 +263,10 @@ void ConflictResolver::save() {
     QList<RegionChoice> choices;
     for (const ResolverRows::RegionState& state : m_states)
         choices.append(state.choice);
-    if (const std::optional<QByteArray> content = ConflictText::compose(m_file.document, choices))
+    const std::optional<QByteArray> content = ConflictText::compose(m_file.document, choices);
+    if (content && m_ahead)
+        m_ahead->decide({m_path, false, m_file.mergedMode(), *content});
+    else if (content)
         m_session->stop()->resolveWithContent(m_path, *content);
 }
 

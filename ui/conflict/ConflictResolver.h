@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AheadResolver.h"
 #include "ConflictFile.h"
 #include "LatestRequest.h"
 #include "ResolverLines.h"
@@ -14,12 +15,14 @@ class RebaseSession;
 
 // The resolver in the conflict sheet: one conflicted file of the session's stop, read from the
 // index on a worker, the user's choice per region, and the resolution handed to the stop,
-// which writes it and marks the file resolved.
+// which writes it and marks the file resolved. With `ahead` set, the file is one of a
+// forecast's conflict instead, and the resolution goes to it.
 class ConflictResolver : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RebaseSession* session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+    Q_PROPERTY(AheadResolver* ahead READ ahead WRITE setAhead NOTIFY aheadChanged)
     Q_PROPERTY(ResolverLines* lines READ lines CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(FileKind kind READ kind NOTIFY fileChanged)
@@ -47,6 +50,8 @@ public:
     void setSession(RebaseSession* session);
     const QString& path() const { return m_path; }
     void setPath(const QString& path);
+    AheadResolver* ahead() const { return m_ahead; }
+    void setAhead(AheadResolver* ahead);
     ResolverLines* lines() { return &m_lines; }
     bool loading() const { return m_loading; }
     FileKind kind() const;
@@ -79,6 +84,7 @@ public:
 signals:
     void sessionChanged();
     void pathChanged();
+    void aheadChanged();
     void loadingChanged();
     void fileChanged();
     void choicesChanged();
@@ -99,6 +105,7 @@ private:
 
     QPointer<RebaseSession> m_session;
     QString m_path;
+    QPointer<AheadResolver> m_ahead;
     ConflictFile m_file;
     ResolverRows::Labels m_labels;
     QList<ResolverRows::RegionState> m_states;

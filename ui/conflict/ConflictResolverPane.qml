@@ -13,6 +13,8 @@ ColumnLayout {
     property RebaseSession session
     property string path
     property string displayPath
+    // Set when the file is one of a forecast's conflicts, resolved before Apply.
+    property AheadResolver ahead: null
     readonly property ConflictResolver resolver: resolverLogic
     readonly property bool busy: session !== null && session.isApplying
     readonly property Popup keysPopup: resolverKeys
@@ -24,6 +26,7 @@ ColumnLayout {
         id: resolverLogic
         session: root.session
         path: root.path
+        ahead: root.ahead
     }
 
     function focusList() {

@@ -1,6 +1,7 @@
 // Renders the main window and its sheets offscreen over demo repositories, for the README
 // and for reviewing the views: `tavrick-screenshots <output folder>`. Every view is shot in
 // Light (NAME.png) and in Dark (NAME-dark.png).
+#include "AheadResolver.h"
 #include "Appearance.h"
 #include "ConflictResolver.h"
 #include "DemoRepository.h"
@@ -287,6 +288,34 @@ int main(int argc, char* argv[]) {
         stopped.selectCommit(stopped.plan()[forecast->forecast()->problemRow].id());
     forecast->showConflict();
     shoot(QStringLiteral("forecast-conflict"));
+    // The same conflict resolved ahead: the sheet on the forecast's conflict, then the row
+    // marked and the forecast going on past it. Forgotten again for the stop that follows.
+    if (forecast->forecast() && forecast->forecast()->problemRow >= 0) {
+        const QString rowId = stopped.plan()[forecast->forecast()->problemRow].id();
+        stopped.openResolveAhead(rowId);
+        QObject* sheet = window->findChild<QObject*>(QStringLiteral("aheadSheet"));
+        auto* ahead = sheet ? sheet->findChild<AheadResolver*>() : nullptr;
+        auto* resolver = sheet ? sheet->findChild<ConflictResolver*>() : nullptr;
+        if (!ahead || !resolver) {
+            ++failures;
+        } else {
+            ahead->takeSide(QStringLiteral("config/shipping.json"), true);
+            sheet->setProperty("selectedPath", QStringLiteral("src/price.js"));
+            if (!QTest::qWaitFor([&] { return resolver->regionCount() == 2; }, 10000))
+                ++failures;
+            resolver->choose(0, ConflictResolver::Commit);
+            shoot(QStringLiteral("resolve-ahead"));
+            for (const QString& path : ahead->paths())
+                ahead->takeSide(path, true);
+            ahead->save();
+            if (!QTest::qWaitFor([&] { return !forecast->checking(); }, 10000))
+                ++failures;
+            shoot(QStringLiteral("resolve-ahead-row"));
+            stopped.forgetResolution(rowId);
+            if (!QTest::qWaitFor([&] { return !forecast->checking(); }, 10000))
+                ++failures;
+        }
+    }
     applyAndWait(stopped);
     shoot(QStringLiteral("conflict"));
     // The resolver on the file with two regions: one decided, the other being edited.

@@ -52,6 +52,7 @@ Item {
         asynchronous: true
         sourceComponent: Item {
             readonly property bool anyOpen: split.visible || reword.visible || conflict.visible
+                                            || ahead.visible
             SplitCommitSheet {
                 id: split
                 session: root.session
@@ -62,6 +63,10 @@ Item {
             }
             ConflictSheet {
                 id: conflict
+                session: root.session
+            }
+            AheadResolveSheet {
+                id: ahead
                 session: root.session
             }
         }
