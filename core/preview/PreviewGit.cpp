@@ -3,6 +3,7 @@
 #include "GitPath.h"
 #include "TemporaryFolders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -27,6 +28,25 @@ const QString previewCommitText =
                    "author Tavrick Preview <preview@invalid> 0 +0000\n"
                    "committer Tavrick Preview <preview@invalid> 0 "
                    "+0000\n\npreview\n");
+
+// A commit as git stores it: its header, then the object.
+QByteArray stored(const QByteArray& commit) {
+    return "commit " + QByteArray::number(commit.size()) + '\0' + commit;
+}
+
+// An object's name as git gives it: SHA-1 of what is stored, or SHA-256 in a repository whose
+// names are 64 digits long (`nameLength`, read off a name the object holds).
+QString objectName(const QByteArray& storedObject, qsizetype nameLength) {
+    const auto algorithm = nameLength == 64 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1;
+    return QString::fromLatin1(QCryptographicHash::hash(storedObject, algorithm).toHex());
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size() || !file.flush())
+        throw PreviewUnavailable(QStringLiteral("Cannot write ") + path);
+}
 
 QStringList hashArgs() {
     return {QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("-t"),
@@ -98,11 +118,6 @@ qsizetype mergeAnswerLength(const QByteArray& data) {
             return nul + 1;
         at = nul + 1;
     }
-}
-
-qsizetype lineAnswerLength(const QByteArray& data) {
-    const qsizetype newline = data.indexOf('\n');
-    return newline < 0 ? -1 : newline + 1;
 }
 
 QStringList nulFields(const QByteArray& data) {
@@ -205,6 +220,23 @@ public:
         }
     }
 
+    // Hands git a request whose answer is taken with the others by finish().
+    void send(const QByteArray& request) {
+        m_process.write(request);
+        m_process.waitForBytesWritten(0);
+    }
+
+    // Ends git's input and waits for git to end; everything it answered, and its errors.
+    std::pair<QByteArray, QByteArray> finish(const std::function<bool()>& cancelled) {
+        m_process.closeWriteChannel();
+        while (m_process.state() != QProcess::NotRunning) {
+            if (cancelled && cancelled())
+                throw PreviewCancelled();
+            m_process.waitForFinished(pollMs);
+        }
+        return {m_buffer + m_process.readAllStandardOutput(), m_process.readAllStandardError()};
+    }
+
 private:
     QProcess m_process;
     QByteArray m_buffer;
@@ -239,33 +271,29 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled,
         throw PreviewUnavailable(QStringLiteral("No preview: no private temporary folder (") +
                                  m_dir.errorString() + QLatin1Char(')'));
     TemporaryFolders::claim(m_dir.path());
-    const QString objects = m_dir.filePath(QStringLiteral("objects"));
-    if (!QDir().mkpath(objects))
+    m_objects = m_dir.filePath(QStringLiteral("objects"));
+    if (!QDir().mkpath(m_objects))
         throw PreviewUnavailable(QStringLiteral("No preview: no private temporary folder"));
-    const Places places = locate(repoPath);
-    m_topLevel = places.topLevel;
-    QStringList alternates;
-    for (const QString& folder : places.objectFolders)
-        alternates.append(alternateEntry(folder));
-    m_privateEnv = {
-        {QStringLiteral("GIT_OBJECT_DIRECTORY"), objects},
-        {QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"), alternates.join(pathListSeparator)},
-        {QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
-        {QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0")},
-        {QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1")}};
-    m_env = m_privateEnv;
+    m_env = {{QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
+             {QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0")},
+             {QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1")}};
     const bool background = writes == Writes::Private;
-    if (!background) {
+    if (background) {
+        const Places places = locate(repoPath);
+        m_topLevel = places.topLevel;
+        QStringList alternates;
+        for (const QString& folder : places.objectFolders)
+            alternates.append(alternateEntry(folder));
+        m_env.insert(QStringLiteral("GIT_OBJECT_DIRECTORY"), m_objects);
+        m_env.insert(QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"),
+                     alternates.join(pathListSeparator));
+    } else {
         // The repository's own store takes the writes; the throwaway commits stay readable.
-        m_env.remove(QStringLiteral("GIT_OBJECT_DIRECTORY"));
-        m_env.insert(QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"), alternateEntry(objects));
+        m_topLevel = repoPath;
+        m_env.insert(QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"), alternateEntry(m_objects));
     }
-    m_commitFile = m_dir.filePath(QStringLiteral("commit"));
 
     const QString git = GitPath::resolved();
-    m_hashStream = std::make_unique<Stream>(git, hashArgs(), m_topLevel, m_privateEnv, background);
-    if (!m_hashStream->started())
-        throw PreviewUnavailable(QStringLiteral("No preview: could not run ") + git);
 #ifdef Q_OS_LINUX
     // git 2.39 keeps merge-tree's answers in its output buffer while stdout is a pipe;
     // coreutils' stdbuf makes it write each one at once. Without it, a process per merge.
@@ -280,13 +308,14 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled,
             m_mergeStream.reset();
     }
 #endif
+    if (!background)
+        startWriter(); // now, beside the first reads and merges
 }
 
 PreviewGit::~PreviewGit() {
     // The processes end before their private objects go.
     m_writeStream.reset();
     m_mergeStream.reset();
-    m_hashStream.reset();
     m_dir.setAutoRemove(false);
     cleanupPool().start([path = m_dir.path()] { QDir(path).removeRecursively(); });
 }
@@ -300,47 +329,54 @@ GitRunner::Result PreviewGit::run(const QStringList& args, const QString& input)
 }
 
 QString PreviewGit::commitOnTree(const QString& tree, const QString& parent) {
-    QFile file(m_commitFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(previewCommitText.arg(tree, parent).toUtf8()) < 0)
-        throw PreviewUnavailable(QStringLiteral("No preview: cannot write ") + m_commitFile);
-    file.close();
-    return hashFile(m_hashStream, m_commitFile, m_privateEnv);
+    const QByteArray object = stored(previewCommitText.arg(tree, parent).toLatin1());
+    const QString name = objectName(object, tree.size());
+    if (m_throwaway.contains(name))
+        return name;
+    // A loose object of git's: what is stored, zlib-compressed, in a file named by its name.
+    const QString folder = m_objects + QLatin1Char('/') + name.left(2);
+    if (!QDir().mkpath(folder))
+        throw PreviewUnavailable(QStringLiteral("No preview: cannot write ") + folder);
+    writeFile(folder + QLatin1Char('/') + name.mid(2),
+              qCompress(object, 1).mid(4)); // qCompress puts the size first
+    m_throwaway.insert(name);
+    return name;
 }
 
 QString PreviewGit::writeCommit(const QByteArray& object) {
-    const QString path = m_dir.filePath(QStringLiteral("object"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(object) < 0)
-        throw PreviewUnavailable(QStringLiteral("Cannot write ") + path);
-    file.close();
+    const QString name = objectName(stored(object), object.indexOf('\n') - 5); // "tree NAME\n"
+    const QString path = m_dir.filePath(QStringLiteral("commit-%1").arg(m_unconfirmed.size()));
+    writeFile(path, object);
     if (!m_writeStream)
-        m_writeStream =
-            std::make_unique<Stream>(GitPath::resolved(), hashArgs(), m_topLevel, m_env, false);
-    return hashFile(m_writeStream, path, m_env);
+        startWriter();
+    m_writeStream->send(QFile::encodeName(path) + '\n');
+    m_unconfirmed.append(name);
+    return name;
 }
 
-QString PreviewGit::hashFile(std::unique_ptr<Stream>& stream, const QString& path,
-                             const QMap<QString, QString>& env) {
-    if (stream && stream->started()) {
-        if (const std::optional<QByteArray> answer =
-                stream->ask(path.toUtf8() + '\n', lineAnswerLength, m_cancelled))
-            return QString::fromUtf8(answer->trimmed());
+void PreviewGit::startWriter() {
+    const QString git = GitPath::resolved();
+    m_writeStream = std::make_unique<Stream>(git, hashArgs(), m_topLevel, m_env, false);
+    if (!m_writeStream->started())
+        throw PreviewUnavailable(QStringLiteral("Could not run ") + git);
+}
+
+void PreviewGit::confirmWrites() {
+    if (m_unconfirmed.isEmpty())
+        return;
+    const auto [answers, errors] = m_writeStream->finish(m_cancelled);
+    m_writeStream.reset();
+    QStringList written;
+    for (const QByteArray& line : answers.split('\n')) {
+        if (!line.isEmpty())
+            written.append(QString::fromLatin1(line));
     }
-    stream.reset();
-    return commitOneShot(path, env);
-}
-
-QString PreviewGit::commitOneShot(const QString& path, const QMap<QString, QString>& env) const {
-    const GitRunner::Result result =
-        GitRunner(m_topLevel)
-            .runImpl({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("-t"),
-                      QStringLiteral("commit"), path},
-                     env, QString());
-    if (result.exitCode != 0)
-        throw PreviewUnavailable(QStringLiteral("git hash-object: ") +
-                                 result.standardError.trimmed());
-    return result.standardOutput.trimmed();
+    const bool confirmed = written == m_unconfirmed;
+    m_unconfirmed.clear();
+    if (!confirmed)
+        throw PreviewUnavailable(
+            QStringLiteral("git hash-object did not store the commits as they were written. ") +
+            QString::fromUtf8(errors).trimmed());
 }
 
 PreviewGit::Merge PreviewGit::merge(const QString& ours, const QString& theirs) {
