@@ -17,6 +17,8 @@
 #include <sys/resource.h>
 #endif
 
+#include <utility>
+
 namespace {
 // git answers a first request at once; a silence this long means it is holding its output
 // back (a pipe is block-buffered), and the preview goes on one process per request.
@@ -160,7 +162,8 @@ std::optional<GitVersion> gitVersion(const QString& program) {
 }
 } // namespace
 
-// One long-lived git process answering one request line at a time.
+// One long-lived git process answering one request line at a time: asked and waited for, or
+// sent ahead and answered together.
 class PreviewGit::Stream {
 public:
     Stream(const QString& program, const QStringList& args, const QString& cwd,
@@ -171,6 +174,15 @@ public:
         QProcessEnvironment environment = GitRunner::inheritedEnvironment();
         for (auto it = env.cbegin(); it != env.cend(); ++it)
             environment.insert(it.key(), it.value());
+#ifdef Q_OS_LINUX
+        // git frees zlib's buffers after every object it reads or writes, and glibc gives that
+        // memory back to the system each time only to take it again for the next object: page
+        // faults that cost more than the object on some machines. A long-lived process keeps it.
+        const QString keep = QStringLiteral("glibc.malloc.trim_threshold=67108864");
+        const QString tunables = environment.value(QStringLiteral("GLIBC_TUNABLES"));
+        environment.insert(QStringLiteral("GLIBC_TUNABLES"),
+                           tunables.isEmpty() ? keep : tunables + QLatin1Char(':') + keep);
+#endif
         m_process.setProcessEnvironment(environment);
 #ifdef Q_OS_UNIX
         // Background work: the window and the user's own programs go first.
@@ -180,7 +192,6 @@ public:
         Q_UNUSED(background)
 #endif
         m_process.start();
-        m_started = m_process.waitForStarted(-1);
     }
     ~Stream() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -189,8 +200,12 @@ public:
         }
     }
 
-    bool started() const {
-        return m_started;
+    // Waits for git to have started, the first time only: requests sent meanwhile wait in
+    // the pipe.
+    bool started() {
+        if (!m_started)
+            m_started = m_process.waitForStarted(-1);
+        return *m_started;
     }
 
     // The answer to `request`, or none when git kept its first answer back (see
@@ -206,6 +221,10 @@ public:
                 QByteArray answer = m_buffer.left(length);
                 m_buffer.remove(0, length);
                 m_answered = true;
+                if (m_unwanted > 0) {
+                    --m_unwanted;
+                    continue;
+                }
                 return answer;
             }
             if (cancelled && cancelled())
@@ -220,28 +239,42 @@ public:
         }
     }
 
-    // Hands git a request whose answer is taken with the others by finish().
-    void send(const QByteArray& request) {
+    // Hands git a request without waiting for its answer: answers() takes it later, or with
+    // `unwanted` the next ask() passes over it.
+    void send(const QByteArray& request, bool unwanted = false) {
         m_process.write(request);
         m_process.waitForBytesWritten(0);
+        m_unwanted += unwanted ? 1 : 0;
     }
 
-    // Ends git's input and waits for git to end; everything it answered, and its errors.
-    std::pair<QByteArray, QByteArray> finish(const std::function<bool()>& cancelled) {
+    // Ends git's input: git ends once it has answered everything.
+    void close() {
         m_process.closeWriteChannel();
-        while (m_process.state() != QProcess::NotRunning) {
+    }
+
+    // Waits for `lines` lines of answers to requests sent ahead (fewer when git ends first),
+    // then ends git's input; the answers, and git's errors.
+    std::pair<QByteArray, QByteArray> answers(qsizetype lines,
+                                              const std::function<bool()>& cancelled) {
+        for (;;) {
+            m_buffer += m_process.readAllStandardOutput();
+            if (m_buffer.count('\n') >= lines || m_process.state() == QProcess::NotRunning)
+                break;
             if (cancelled && cancelled())
                 throw PreviewCancelled();
-            m_process.waitForFinished(pollMs);
+            m_process.waitForReadyRead(pollMs);
         }
-        return {m_buffer + m_process.readAllStandardOutput(), m_process.readAllStandardError()};
+        close();
+        return {std::exchange(m_buffer, {}) + m_process.readAllStandardOutput(),
+                m_process.readAllStandardError()};
     }
 
 private:
     QProcess m_process;
     QByteArray m_buffer;
-    bool m_started = false;
+    std::optional<bool> m_started;
     bool m_answered = false;
+    int m_unwanted = 0; // answers to requests sent ahead that nobody waits for
 };
 
 std::optional<QString> PreviewGit::unsupportedReason() {
@@ -304,8 +337,6 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled,
                                      QStringList{QStringLiteral("-o0"), git} + mergeArgs() +
                                          QStringList{QStringLiteral("--stdin")},
                                      m_topLevel, m_env, background);
-        if (!m_mergeStream->started())
-            m_mergeStream.reset();
     }
 #endif
     if (!background)
@@ -349,6 +380,8 @@ QString PreviewGit::writeCommit(const QByteArray& object) {
     writeFile(path, object);
     if (!m_writeStream)
         startWriter();
+    if (!m_writeStream->started())
+        throw PreviewUnavailable(QStringLiteral("Could not run git hash-object"));
     m_writeStream->send(QFile::encodeName(path) + '\n');
     m_unconfirmed.append(name);
     return name;
@@ -357,29 +390,35 @@ QString PreviewGit::writeCommit(const QByteArray& object) {
 void PreviewGit::startWriter() {
     const QString git = GitPath::resolved();
     m_writeStream = std::make_unique<Stream>(git, hashArgs(), m_topLevel, m_env, false);
-    if (!m_writeStream->started())
-        throw PreviewUnavailable(QStringLiteral("Could not run ") + git);
 }
 
-void PreviewGit::confirmWrites() {
+void PreviewGit::finish() {
+    // Both end on their own once their input is closed; neither is waited for.
+    if (m_mergeStream)
+        m_mergeStream->close();
     if (m_unconfirmed.isEmpty())
         return;
-    const auto [answers, errors] = m_writeStream->finish(m_cancelled);
-    m_writeStream.reset();
+    const auto [answers, errors] = m_writeStream->answers(m_unconfirmed.size(), m_cancelled);
     QStringList written;
     for (const QByteArray& line : answers.split('\n')) {
         if (!line.isEmpty())
             written.append(QString::fromLatin1(line));
     }
-    const bool confirmed = written == m_unconfirmed;
-    m_unconfirmed.clear();
-    if (!confirmed)
+    if (written != m_unconfirmed)
         throw PreviewUnavailable(
             QStringLiteral("git hash-object did not store the commits as they were written. ") +
             QString::fromUtf8(errors).trimmed());
 }
 
+void PreviewGit::warmUp(const QString& commit) {
+    if (m_mergeStream)
+        m_mergeStream->send((commit + QLatin1Char(' ') + commit + QLatin1Char('\n')).toUtf8(),
+                            true);
+}
+
 PreviewGit::Merge PreviewGit::merge(const QString& ours, const QString& theirs) {
+    if (m_mergeStream && !m_mergeStream->started())
+        m_mergeStream.reset();
     if (m_mergeStream) {
         if (const std::optional<QByteArray> answer =
                 m_mergeStream->ask((ours + QLatin1Char(' ') + theirs + QLatin1Char('\n')).toUtf8(),

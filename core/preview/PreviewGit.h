@@ -59,14 +59,18 @@ public:
     QString commitOnTree(const QString& tree, const QString& parent);
     // git's own merge of two commits over their merge base, as a rebase's pick does it.
     Merge merge(const QString& ours, const QString& theirs);
+    // Has the merge process merge `commit` with itself and drop the answer, so that its start
+    // (reading the repository's objects for the first time) runs beside other work.
+    void warmUp(const QString& commit);
     // Any other read, in the same environment (the private objects are visible).
     GitRunner::Result run(const QStringList& args, const QString& input = {}) const;
     // Writes a commit object exactly as given into the store merges write to; its hash, known
-    // before git has written it. confirmWrites() waits for git.
+    // before git has written it: finish() waits for git.
     QString writeCommit(const QByteArray& object);
-    // Returns once git has stored every commit writeCommit() handed it under the hash it
-    // gave; throws PreviewUnavailable when one is missing or differs.
-    void confirmWrites();
+    // Ends the merges and the writes: returns once git has stored every commit writeCommit()
+    // handed it under the hash it gave; throws PreviewUnavailable when one is missing or
+    // differs. Nothing is merged or written after it.
+    void finish();
 
     // Returns once the private folders of finished previews are deleted (they go in the
     // background, after the forecast).

@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <future>
+
 namespace {
 bool editsMessages(const QList<PlanItem>& plan) {
     return std::any_of(plan.cbegin(), plan.cend(), [](const PlanItem& row) {
@@ -202,20 +204,39 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
         if (item.verb != Verb::Drop)
             kept.append(item.commit.fullHash);
     }
+    // git waits for each process it starts to be running, so the reads start from threads
+    // of their own.
+    const auto beside = [](auto read) { return std::async(std::launch::async, std::move(read)); };
     const QStringList hookNames = RepositoryHooks::duringRebase();
-    GitRunner::Pending layoutRead = startLayoutRead(RepositoryHooks::pathArgs(hookNames));
-    GitRunner::Pending configRead = startRewriteConfig();
-    GitRunner::Pending objectsRead =
-        m_runner.start({QStringLiteral("cat-file"), QStringLiteral("--batch")}, {}, wanted);
-    GitRunner::Pending identRead =
-        m_runner.start({QStringLiteral("var"), QStringLiteral("GIT_COMMITTER_IDENT")});
-    GitRunner::Pending statusRead = WorkingTreeMove::startLocalChanges(m_runner, false);
+    auto layoutRead = beside([&] {
+        GitRunner::Pending read = startLayoutRead(RepositoryHooks::pathArgs(hookNames));
+        QStringList hookPaths;
+        takeLayout(read, &hookPaths);
+        return hookPaths;
+    });
+    auto configRead = beside([&] {
+        GitRunner::Pending read = startRewriteConfig();
+        return rewriteConfig(read);
+    });
+    auto objectsRead = beside([&] {
+        return m_runner.runRaw({QStringLiteral("cat-file"), QStringLiteral("--batch")}, {}, wanted);
+    });
+    auto identRead = beside([&] {
+        return m_runner.runRaw({QStringLiteral("var"), QStringLiteral("GIT_COMMITTER_IDENT")});
+    });
+    auto statusRead = beside([&] {
+        GitRunner::Pending read = WorkingTreeMove::startLocalChanges(m_runner, false);
+        return WorkingTreeMove::localChanges(read);
+    });
     // git's merges read .gitattributes from a working tree that moves with every row.
-    GitRunner::Pending attributesRead = m_runner.start(
-        QStringList{QStringLiteral("log"), QStringLiteral("--no-walk=unsorted"),
-                    QStringLiteral("--format=%H"), QStringLiteral("--no-show-signature")} +
-            kept + QStringList{QStringLiteral("--"), QStringLiteral(":(glob)**/.gitattributes")},
-        {{QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("0")}});
+    auto attributesRead = beside([&] {
+        return m_runner.runImpl(
+            QStringList{QStringLiteral("log"), QStringLiteral("--no-walk=unsorted"),
+                        QStringLiteral("--format=%H"), QStringLiteral("--no-show-signature")} +
+                kept +
+                QStringList{QStringLiteral("--"), QStringLiteral(":(glob)**/.gitattributes")},
+            {{QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("0")}});
+    });
     const CancelFlag cancel = m_runner.cancelFlag();
     const auto cancelled = [cancel] { return cancel && cancel->load(); };
     std::optional<PreviewGit> git;
@@ -223,26 +244,17 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
     if (!noGit) {
         try {
             git.emplace(m_runner.cwd(), cancelled, PreviewGit::Writes::Repository);
+            git->warmUp(origin.head);
         } catch (const PreviewUnavailable& error) {
             noGit = error.description();
         }
     }
 
-    QStringList hookPaths;
-    takeLayout(layoutRead, &hookPaths);
-    const RewriteConfig config = rewriteConfig(configRead);
+    const QStringList hookPaths = layoutRead.get();
+    // Claiming the repository syncs a file to disk: that wait goes beside the others.
+    auto claimed = beside([gitDir = layout().gitDir] { return RebaseLock::claim(gitDir); });
+    const RewriteConfig config = configRead.get();
     const QByteArray encoding = config.commitEncoding.toUtf8();
-
-    RebaseLock::Claim claim = RebaseLock::claim(layout().gitDir);
-    if (!claim.lock)
-        throw EngineError::gitFailed(claim.refusal);
-    if (const std::optional<QString> operation = operationInProgress())
-        throw EngineError::gitFailed(
-            QStringLiteral("Another git operation is in progress in this repository (%1). "
-                           "Finish or abort it with git first; Tavrick leaves it as it is.")
-                .arg(*operation));
-    if (const std::optional<QString> moved = headMovedProblem(origin))
-        throw EngineError::historyMoved(*moved);
     const auto because = [&](GitPathReason reason, const QString& detail = {}) {
         declined = GitPathReasonText{reason, gitPathText(reason, detail)};
         return std::nullopt;
@@ -260,10 +272,21 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
     if (messages.problem)
         throw EngineError::gitFailed(*messages.problem + QStringLiteral(" Nothing was changed."));
 
-    const GitRunner::RawResult ident = identRead.waitRaw();
+    RebaseLock::Claim claim = claimed.get();
+    if (!claim.lock)
+        throw EngineError::gitFailed(claim.refusal);
+    if (const std::optional<QString> operation = operationInProgress())
+        throw EngineError::gitFailed(
+            QStringLiteral("Another git operation is in progress in this repository (%1). "
+                           "Finish or abort it with git first; Tavrick leaves it as it is.")
+                .arg(*operation));
+    if (const std::optional<QString> moved = headMovedProblem(origin))
+        throw EngineError::historyMoved(*moved);
+
+    const GitRunner::RawResult ident = identRead.get();
     if (ident.exitCode != 0)
         return because(GitPathReason::IdentityUnknown, GitText::decode(ident.standardError));
-    Originals originals = readOriginals(objectsRead.waitRaw().standardOutput,
+    Originals originals = readOriginals(objectsRead.get().standardOutput,
                                         QSet<QString>(kept.cbegin(), kept.cend()), encoding);
     if (originals.problem) {
         declined = originals.problem;
@@ -318,7 +341,7 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
             return hash;
         };
         replayed = InMemoryReplay::run(input, *git, write);
-        git->confirmWrites();
+        git->finish();
     } catch (const Declined& reason) {
         replayDeclined = reason;
     } catch (const PreviewCancelled&) {
@@ -329,11 +352,10 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
     } catch (const PreviewUnavailable& error) {
         return because(GitPathReason::Unreadable, error.description());
     }
-    git.reset();
 
-    if (!attributesRead.wait().standardOutput.trimmed().isEmpty())
+    if (!attributesRead.get().standardOutput.trimmed().isEmpty())
         return because(GitPathReason::Attributes);
-    const WorkingTreeMove::LocalChanges local = WorkingTreeMove::localChanges(statusRead);
+    const WorkingTreeMove::LocalChanges local = statusRead.get();
     if (local.unknown)
         return because(GitPathReason::Unreadable, QStringLiteral("git status failed"));
     if (std::any_of(local.tracked.cbegin(), local.tracked.cend(), [](const QString& path) {

@@ -3,6 +3,8 @@
 #include "RefTransaction.h"
 #include "RewriteJournal.h"
 
+#include <future>
+
 namespace {
 QString reflogAction() {
     const QString action = qEnvironmentVariable("GIT_REFLOG_ACTION");
@@ -73,8 +75,11 @@ RebaseRun RebaseEngine::finishInMemory(
         return refused(QStringLiteral("Cancelled."));
     }
 
-    outcome.backupRef = RewriteJournal::createBackup(
-        git, oldTip, RewriteJournal::backupNote(origin.branch, summary));
+    // The backup is made while the transactions lock their refs; it exists before any moves.
+    auto backup = std::async(std::launch::async, [&] {
+        return RewriteJournal::createBackup(git, oldTip,
+                                            RewriteJournal::backupNote(origin.branch, summary));
+    });
     const auto withoutBackup = [&](const QString& why) {
         JournalEntry unused;
         unused.backupRef = outcome.backupRef;
@@ -101,12 +106,12 @@ RebaseRun RebaseEngine::finishInMemory(
         else
             others->update(it.key(), target, it.value());
     }
-    if (const std::optional<QString> why = branch.prepare())
-        return withoutBackup(why->trimmed());
-    if (others) {
-        if (const std::optional<QString> why = others->prepare())
-            return withoutBackup(why->trimmed());
-    }
+    std::optional<QString> unprepared = branch.prepare();
+    if (others && !unprepared)
+        unprepared = others->prepare();
+    outcome.backupRef = backup.get();
+    if (unprepared)
+        return withoutBackup(unprepared->trimmed());
     if (filesMove) {
         if (const std::optional<QString> why =
                 WorkingTreeMove::move(top.uncancellable(), oldTip, newTip))
