@@ -3,6 +3,7 @@
 #include "GitPath.h"
 #include "TemporaryFolders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -16,6 +17,8 @@
 #include <sys/resource.h>
 #endif
 
+#include <utility>
+
 namespace {
 // git answers a first request at once; a silence this long means it is holding its output
 // back (a pipe is block-buffered), and the preview goes on one process per request.
@@ -27,6 +30,25 @@ const QString previewCommitText =
                    "author Tavrick Preview <preview@invalid> 0 +0000\n"
                    "committer Tavrick Preview <preview@invalid> 0 "
                    "+0000\n\npreview\n");
+
+// A commit as git stores it: its header, then the object.
+QByteArray stored(const QByteArray& commit) {
+    return "commit " + QByteArray::number(commit.size()) + '\0' + commit;
+}
+
+// An object's name as git gives it: SHA-1 of what is stored, or SHA-256 in a repository whose
+// names are 64 digits long (`nameLength`, read off a name the object holds).
+QString objectName(const QByteArray& storedObject, qsizetype nameLength) {
+    const auto algorithm = nameLength == 64 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha1;
+    return QString::fromLatin1(QCryptographicHash::hash(storedObject, algorithm).toHex());
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size() || !file.flush())
+        throw PreviewUnavailable(QStringLiteral("Cannot write ") + path);
+}
 
 QStringList hashArgs() {
     return {QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("-t"),
@@ -100,11 +122,6 @@ qsizetype mergeAnswerLength(const QByteArray& data) {
     }
 }
 
-qsizetype lineAnswerLength(const QByteArray& data) {
-    const qsizetype newline = data.indexOf('\n');
-    return newline < 0 ? -1 : newline + 1;
-}
-
 QStringList nulFields(const QByteArray& data) {
     QStringList fields;
     for (const QByteArray& field : data.split('\0')) {
@@ -145,7 +162,8 @@ std::optional<GitVersion> gitVersion(const QString& program) {
 }
 } // namespace
 
-// One long-lived git process answering one request line at a time.
+// One long-lived git process answering one request line at a time: asked and waited for, or
+// sent ahead and answered together.
 class PreviewGit::Stream {
 public:
     Stream(const QString& program, const QStringList& args, const QString& cwd,
@@ -156,6 +174,15 @@ public:
         QProcessEnvironment environment = GitRunner::inheritedEnvironment();
         for (auto it = env.cbegin(); it != env.cend(); ++it)
             environment.insert(it.key(), it.value());
+#ifdef Q_OS_LINUX
+        // git frees zlib's buffers after every object it reads or writes, and glibc gives that
+        // memory back to the system each time only to take it again for the next object: page
+        // faults that cost more than the object on some machines. A long-lived process keeps it.
+        const QString keep = QStringLiteral("glibc.malloc.trim_threshold=67108864");
+        const QString tunables = environment.value(QStringLiteral("GLIBC_TUNABLES"));
+        environment.insert(QStringLiteral("GLIBC_TUNABLES"),
+                           tunables.isEmpty() ? keep : tunables + QLatin1Char(':') + keep);
+#endif
         m_process.setProcessEnvironment(environment);
 #ifdef Q_OS_UNIX
         // Background work: the window and the user's own programs go first.
@@ -165,7 +192,6 @@ public:
         Q_UNUSED(background)
 #endif
         m_process.start();
-        m_started = m_process.waitForStarted(-1);
     }
     ~Stream() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -174,8 +200,12 @@ public:
         }
     }
 
-    bool started() const {
-        return m_started;
+    // Waits for git to have started, the first time only: requests sent meanwhile wait in
+    // the pipe.
+    bool started() {
+        if (!m_started)
+            m_started = m_process.waitForStarted(-1);
+        return *m_started;
     }
 
     // The answer to `request`, or none when git kept its first answer back (see
@@ -191,6 +221,10 @@ public:
                 QByteArray answer = m_buffer.left(length);
                 m_buffer.remove(0, length);
                 m_answered = true;
+                if (m_unwanted > 0) {
+                    --m_unwanted;
+                    continue;
+                }
                 return answer;
             }
             if (cancelled && cancelled())
@@ -205,11 +239,42 @@ public:
         }
     }
 
+    // Hands git a request without waiting for its answer: answers() takes it later, or with
+    // `unwanted` the next ask() passes over it.
+    void send(const QByteArray& request, bool unwanted = false) {
+        m_process.write(request);
+        m_process.waitForBytesWritten(0);
+        m_unwanted += unwanted ? 1 : 0;
+    }
+
+    // Ends git's input: git ends once it has answered everything.
+    void close() {
+        m_process.closeWriteChannel();
+    }
+
+    // Waits for `lines` lines of answers to requests sent ahead (fewer when git ends first),
+    // then ends git's input; the answers, and git's errors.
+    std::pair<QByteArray, QByteArray> answers(qsizetype lines,
+                                              const std::function<bool()>& cancelled) {
+        for (;;) {
+            m_buffer += m_process.readAllStandardOutput();
+            if (m_buffer.count('\n') >= lines || m_process.state() == QProcess::NotRunning)
+                break;
+            if (cancelled && cancelled())
+                throw PreviewCancelled();
+            m_process.waitForReadyRead(pollMs);
+        }
+        close();
+        return {std::exchange(m_buffer, {}) + m_process.readAllStandardOutput(),
+                m_process.readAllStandardError()};
+    }
+
 private:
     QProcess m_process;
     QByteArray m_buffer;
-    bool m_started = false;
+    std::optional<bool> m_started;
     bool m_answered = false;
+    int m_unwanted = 0; // answers to requests sent ahead that nobody waits for
 };
 
 std::optional<QString> PreviewGit::unsupportedReason() {
@@ -239,33 +304,29 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled,
         throw PreviewUnavailable(QStringLiteral("No preview: no private temporary folder (") +
                                  m_dir.errorString() + QLatin1Char(')'));
     TemporaryFolders::claim(m_dir.path());
-    const QString objects = m_dir.filePath(QStringLiteral("objects"));
-    if (!QDir().mkpath(objects))
+    m_objects = m_dir.filePath(QStringLiteral("objects"));
+    if (!QDir().mkpath(m_objects))
         throw PreviewUnavailable(QStringLiteral("No preview: no private temporary folder"));
-    const Places places = locate(repoPath);
-    m_topLevel = places.topLevel;
-    QStringList alternates;
-    for (const QString& folder : places.objectFolders)
-        alternates.append(alternateEntry(folder));
-    m_privateEnv = {
-        {QStringLiteral("GIT_OBJECT_DIRECTORY"), objects},
-        {QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"), alternates.join(pathListSeparator)},
-        {QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
-        {QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0")},
-        {QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1")}};
-    m_env = m_privateEnv;
+    m_env = {{QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
+             {QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0")},
+             {QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1")}};
     const bool background = writes == Writes::Private;
-    if (!background) {
+    if (background) {
+        const Places places = locate(repoPath);
+        m_topLevel = places.topLevel;
+        QStringList alternates;
+        for (const QString& folder : places.objectFolders)
+            alternates.append(alternateEntry(folder));
+        m_env.insert(QStringLiteral("GIT_OBJECT_DIRECTORY"), m_objects);
+        m_env.insert(QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"),
+                     alternates.join(pathListSeparator));
+    } else {
         // The repository's own store takes the writes; the throwaway commits stay readable.
-        m_env.remove(QStringLiteral("GIT_OBJECT_DIRECTORY"));
-        m_env.insert(QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"), alternateEntry(objects));
+        m_topLevel = repoPath;
+        m_env.insert(QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"), alternateEntry(m_objects));
     }
-    m_commitFile = m_dir.filePath(QStringLiteral("commit"));
 
     const QString git = GitPath::resolved();
-    m_hashStream = std::make_unique<Stream>(git, hashArgs(), m_topLevel, m_privateEnv, background);
-    if (!m_hashStream->started())
-        throw PreviewUnavailable(QStringLiteral("No preview: could not run ") + git);
 #ifdef Q_OS_LINUX
     // git 2.39 keeps merge-tree's answers in its output buffer while stdout is a pipe;
     // coreutils' stdbuf makes it write each one at once. Without it, a process per merge.
@@ -276,17 +337,16 @@ PreviewGit::PreviewGit(const QString& repoPath, std::function<bool()> cancelled,
                                      QStringList{QStringLiteral("-o0"), git} + mergeArgs() +
                                          QStringList{QStringLiteral("--stdin")},
                                      m_topLevel, m_env, background);
-        if (!m_mergeStream->started())
-            m_mergeStream.reset();
     }
 #endif
+    if (!background)
+        startWriter(); // now, beside the first reads and merges
 }
 
 PreviewGit::~PreviewGit() {
     // The processes end before their private objects go.
     m_writeStream.reset();
     m_mergeStream.reset();
-    m_hashStream.reset();
     m_dir.setAutoRemove(false);
     cleanupPool().start([path = m_dir.path()] { QDir(path).removeRecursively(); });
 }
@@ -307,50 +367,65 @@ GitRunner::RawResult PreviewGit::runWithIndex(const QStringList& args,
 }
 
 QString PreviewGit::commitOnTree(const QString& tree, const QString& parent) {
-    QFile file(m_commitFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(previewCommitText.arg(tree, parent).toUtf8()) < 0)
-        throw PreviewUnavailable(QStringLiteral("No preview: cannot write ") + m_commitFile);
-    file.close();
-    return hashFile(m_hashStream, m_commitFile, m_privateEnv);
+    const QByteArray object = stored(previewCommitText.arg(tree, parent).toLatin1());
+    const QString name = objectName(object, tree.size());
+    if (m_throwaway.contains(name))
+        return name;
+    // A loose object of git's: what is stored, zlib-compressed, in a file named by its name.
+    const QString folder = m_objects + QLatin1Char('/') + name.left(2);
+    if (!QDir().mkpath(folder))
+        throw PreviewUnavailable(QStringLiteral("No preview: cannot write ") + folder);
+    writeFile(folder + QLatin1Char('/') + name.mid(2),
+              qCompress(object, 1).mid(4)); // qCompress puts the size first
+    m_throwaway.insert(name);
+    return name;
 }
 
 QString PreviewGit::writeCommit(const QByteArray& object) {
-    const QString path = m_dir.filePath(QStringLiteral("object"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(object) < 0)
-        throw PreviewUnavailable(QStringLiteral("Cannot write ") + path);
-    file.close();
+    const QString name = objectName(stored(object), object.indexOf('\n') - 5); // "tree NAME\n"
+    const QString path = m_dir.filePath(QStringLiteral("commit-%1").arg(m_unconfirmed.size()));
+    writeFile(path, object);
     if (!m_writeStream)
-        m_writeStream =
-            std::make_unique<Stream>(GitPath::resolved(), hashArgs(), m_topLevel, m_env, false);
-    return hashFile(m_writeStream, path, m_env);
+        startWriter();
+    if (!m_writeStream->started())
+        throw PreviewUnavailable(QStringLiteral("Could not run git hash-object"));
+    m_writeStream->send(QFile::encodeName(path) + '\n');
+    m_unconfirmed.append(name);
+    return name;
 }
 
-QString PreviewGit::hashFile(std::unique_ptr<Stream>& stream, const QString& path,
-                             const QMap<QString, QString>& env) {
-    if (stream && stream->started()) {
-        if (const std::optional<QByteArray> answer =
-                stream->ask(path.toUtf8() + '\n', lineAnswerLength, m_cancelled))
-            return QString::fromUtf8(answer->trimmed());
+void PreviewGit::startWriter() {
+    const QString git = GitPath::resolved();
+    m_writeStream = std::make_unique<Stream>(git, hashArgs(), m_topLevel, m_env, false);
+}
+
+void PreviewGit::finish() {
+    // Both end on their own once their input is closed; neither is waited for.
+    if (m_mergeStream)
+        m_mergeStream->close();
+    if (m_unconfirmed.isEmpty())
+        return;
+    const auto [answers, errors] = m_writeStream->answers(m_unconfirmed.size(), m_cancelled);
+    QStringList written;
+    for (const QByteArray& line : answers.split('\n')) {
+        if (!line.isEmpty())
+            written.append(QString::fromLatin1(line));
     }
-    stream.reset();
-    return commitOneShot(path, env);
+    if (written != m_unconfirmed)
+        throw PreviewUnavailable(
+            QStringLiteral("git hash-object did not store the commits as they were written. ") +
+            QString::fromUtf8(errors).trimmed());
 }
 
-QString PreviewGit::commitOneShot(const QString& path, const QMap<QString, QString>& env) const {
-    const GitRunner::Result result =
-        GitRunner(m_topLevel)
-            .runImpl({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("-t"),
-                      QStringLiteral("commit"), path},
-                     env, QString());
-    if (result.exitCode != 0)
-        throw PreviewUnavailable(QStringLiteral("git hash-object: ") +
-                                 result.standardError.trimmed());
-    return result.standardOutput.trimmed();
+void PreviewGit::warmUp(const QString& commit) {
+    if (m_mergeStream)
+        m_mergeStream->send((commit + QLatin1Char(' ') + commit + QLatin1Char('\n')).toUtf8(),
+                            true);
 }
 
 PreviewGit::Merge PreviewGit::merge(const QString& ours, const QString& theirs) {
+    if (m_mergeStream && !m_mergeStream->started())
+        m_mergeStream.reset();
     if (m_mergeStream) {
         if (const std::optional<QByteArray> answer =
                 m_mergeStream->ask((ours + QLatin1Char(' ') + theirs + QLatin1Char('\n')).toUtf8(),

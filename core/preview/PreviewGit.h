@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,12 +33,15 @@ public:
 // private object folder that the repository reads through as an alternate, and that is
 // deleted with this object. A preview's merges go there too, so nothing of the repository is
 // written and no lock of it is taken; an Apply's merges and commits go to the repository's own
-// object store (unreachable until its refs move). Throwaway commits, merges and commits go to
-// long-lived git processes, so a row costs no process start.
+// object store (unreachable until its refs move). Merges and commits go to long-lived git
+// processes, so a row costs no process start; throwaway commits are written here, and commits
+// are hashed here, so neither waits for git.
 class PreviewGit {
 public:
     enum class Writes { Private, Repository };
     // `cancelled` is polled while waiting for git; when it says true, PreviewCancelled is thrown.
+    // A preview finds the repository's object folders with one git run; an Apply runs in
+    // `repoPath` (any folder of the working tree) and starts its processes at once.
     PreviewGit(const QString& repoPath, std::function<bool()> cancelled,
                Writes writes = Writes::Private);
     ~PreviewGit();
@@ -55,13 +59,21 @@ public:
     QString commitOnTree(const QString& tree, const QString& parent);
     // git's own merge of two commits over their merge base, as a rebase's pick does it.
     Merge merge(const QString& ours, const QString& theirs);
+    // Has the merge process merge `commit` with itself and drop the answer, so that its start
+    // (reading the repository's objects for the first time) runs beside other work.
+    void warmUp(const QString& commit);
     // Any other read, in the same environment (the private objects are visible).
     GitRunner::Result run(const QStringList& args, const QString& input = {}) const;
     // The same with bytes in and out, and an index file of its own in the private folder, for
     // building trees from entries.
     GitRunner::RawResult runWithIndex(const QStringList& args, const QByteArray& input = {}) const;
-    // Writes a commit object exactly as given into the store merges write to; its hash.
+    // Writes a commit object exactly as given into the store merges write to; its hash, known
+    // before git has written it: finish() waits for git.
     QString writeCommit(const QByteArray& object);
+    // Ends the merges and the writes: returns once git has stored every commit writeCommit()
+    // handed it under the hash it gave; throws PreviewUnavailable when one is missing or
+    // differs. Nothing is merged or written after it.
+    void finish();
 
     // Returns once the private folders of finished previews are deleted (they go in the
     // background, after the forecast).
@@ -74,18 +86,16 @@ public:
 private:
     class Stream;
 
-    QString commitOneShot(const QString& path, const QMap<QString, QString>& env) const;
-    QString hashFile(std::unique_ptr<Stream>& stream, const QString& path,
-                     const QMap<QString, QString>& env);
     Merge mergeOneShot(const QString& ours, const QString& theirs);
+    void startWriter();
 
     QString m_topLevel;
     std::function<bool()> m_cancelled;
     QTemporaryDir m_dir;
-    QMap<QString, QString> m_env;        // merges, reads and written commits
-    QMap<QString, QString> m_privateEnv; // throwaway commits
-    QString m_commitFile;
-    std::unique_ptr<Stream> m_hashStream;
+    QString m_objects;                     // the private object folder
+    QMap<QString, QString> m_env;          // merges, reads and written commits
+    QSet<QString> m_throwaway;             // throwaway commits written so far
     std::unique_ptr<Stream> m_writeStream; // hash-object -w into m_env's store
+    QStringList m_unconfirmed;             // hashes handed to it, in order
     std::unique_ptr<Stream> m_mergeStream;
 };

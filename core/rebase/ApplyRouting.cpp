@@ -42,21 +42,27 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
 }
 
 ApplyPath RebaseEngine::applyPath(const QList<PlanItem>& plan, bool forecastConflicts) const {
-    GitRunner::Pending layoutRead = startLayoutRead();
+    const QStringList hookNames = RepositoryHooks::duringRebase();
+    GitRunner::Pending layoutRead = startLayoutRead(RepositoryHooks::pathArgs(hookNames));
     GitRunner::Pending configRead = startRewriteConfig();
-    takeLayout(layoutRead);
+    GitRunner::Pending statusRead = WorkingTreeMove::startLocalChanges(m_runner, true);
+    QStringList hookPaths;
+    takeLayout(layoutRead, &hookPaths);
     const RewriteConfig config = rewriteConfig(configRead);
-    const GitRunner top = m_runner.in(layout().topLevel);
     ApplyPath path;
-    const WorkingTreeMove::LocalChanges local = WorkingTreeMove::localChanges(top, true);
+    const WorkingTreeMove::LocalChanges local = WorkingTreeMove::localChanges(statusRead);
     path.localChanges = static_cast<int>(local.tracked.size() + local.untracked.size());
     std::optional<GitPathReasonText> obstacle;
     if (forecastConflicts)
         obstacle = GitPathReasonText{GitPathReason::ForecastConflict,
                                      gitPathText(GitPathReason::ForecastConflict)};
+    else if (hookPaths.size() != hookNames.size())
+        obstacle = GitPathReasonText{
+            GitPathReason::Unreadable,
+            gitPathText(GitPathReason::Unreadable, QStringLiteral("the hooks folder"))};
     else
-        obstacle =
-            inMemoryObstacle(plan, config, RepositoryHooks(top, RepositoryHooks::duringRebase()));
+        obstacle = inMemoryObstacle(
+            plan, config, RepositoryHooks(m_runner.in(layout().topLevel), hookNames, hookPaths));
     path.inMemory = !obstacle;
     path.reason = obstacle ? gitRebaseText(obstacle->text) : inMemoryText();
     return path;

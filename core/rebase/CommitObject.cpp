@@ -80,6 +80,10 @@ QByteArray CommitObject::bytes() const {
     return isUtf8(encoding) ? asUtf8(object) : object;
 }
 
+QByteArray CommitObject::storedMessage() const {
+    return isUtf8(encoding) ? asUtf8(message) : message;
+}
+
 QByteArray CommitObject::normalisedAuthor(const QByteArray& author) {
     const qsizetype open = author.indexOf('<');
     const qsizetype close = author.lastIndexOf('>');

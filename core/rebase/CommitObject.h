@@ -17,6 +17,8 @@ struct CommitObject {
     // The object's bytes. With a UTF-8 encoding, bytes that are not UTF-8 are read as Latin-1,
     // as git does (it warns "commit message did not conform to UTF-8").
     QByteArray bytes() const;
+    // The message as bytes() writes it.
+    QByteArray storedMessage() const;
 
     // An author as `git commit` takes it from GIT_AUTHOR_NAME/EMAIL/DATE: name and email lose
     // git's "crud" (spaces, dots, commas, quotes ... at either end; '<', '>' and newlines

@@ -92,7 +92,7 @@ RebaseOutcome RebaseEngine::finish(const QList<PlanItem>& plan, ActiveRebase& ac
     // The run's folder goes while git reads the new history.
     GitRunner::Pending history = startNewHistoryRead(active);
     active.cleanup();
-    verify(plan, active, history, outcome);
+    verify(plan, active, newHistory(history), outcome);
     return outcome;
 }
 
@@ -211,8 +211,22 @@ GitRunner::Pending RebaseEngine::startNewHistoryRead(const ActiveRebase& active)
     return m_runner.start(args);
 }
 
+NewHistory RebaseEngine::newHistory(GitRunner::Pending& read) {
+    const GitRunner::Result log = read.wait();
+    NewHistory history;
+    if (log.exitCode != 0) {
+        history.unreadable = log.standardError.trimmed();
+        return history;
+    }
+    // Hash, tree and message of each commit, oldest first.
+    const QStringList fields = log.standardOutput.split(QChar(0));
+    for (qsizetype i = 0; i + 2 < fields.size(); i += 3)
+        history.commits.append({fields[i], fields[i + 1], fields[i + 2]});
+    return history;
+}
+
 void RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase& active,
-                          GitRunner::Pending& history, RebaseOutcome& outcome) const {
+                          const NewHistory& history, RebaseOutcome& outcome) {
     // What each row should have become: its commits' expected messages ("" for any), in order.
     struct Expected {
         QString message; // full message, or "" for any
@@ -247,19 +261,15 @@ void RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase& activ
         expected.append({active.expectedMessages.value(item.commit.fullHash), false, label});
     }
 
-    const GitRunner::Result log = history.wait();
-    if (log.exitCode != 0) {
+    if (history.unreadable) {
         outcome.differences = {QStringLiteral("The new history could not be read: ") +
-                               log.standardError.trimmed()};
+                               *history.unreadable};
         return;
     }
-    // Hash, tree and message of each commit, oldest first.
-    QStringList fields = log.standardOutput.split(QChar(0));
-    while (fields.size() % 3 != 0)
-        fields.removeLast();
-    const qsizetype commits = fields.size() / 3;
+    const QList<NewCommit>& made = history.commits;
+    const qsizetype commits = made.size();
     if (commits > 0)
-        outcome.newHead = fields[3 * (commits - 1)];
+        outcome.newHead = made.last().hash;
 
     QStringList differences;
     if (commits != expected.size()) {
@@ -271,7 +281,7 @@ void RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase& activ
             const Expected& want = expected[i];
             if (want.message.isEmpty())
                 continue;
-            const QString& got = fields[3 * i + 2];
+            const QString& got = made[i].message;
             const bool same = want.subjectOnly
                                   ? firstLine(got) == want.message
                                   : withoutFinalNewlines(got) == withoutFinalNewlines(want.message);
@@ -287,7 +297,7 @@ void RebaseEngine::verify(const QList<PlanItem>& plan, const ActiveRebase& activ
         });
     if (!dropsRows && !resolved) {
         const QString original = active.originalTree;
-        const QString now = commits > 0 ? fields[3 * (commits - 1) + 1] : QString();
+        const QString now = commits > 0 ? made.last().tree : QString();
         if (!original.isEmpty() && !now.isEmpty() && original != now)
             differences.append(QStringLiteral(
                 "The files at the new tip differ from the original tip's, though nothing was "

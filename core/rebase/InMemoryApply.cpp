@@ -7,6 +7,10 @@
 #include "RebaseEngine.h"
 #include "RepositoryHooks.h"
 
+#include <QSet>
+
+#include <future>
+
 namespace {
 bool editsMessages(const QList<PlanItem>& plan) {
     return std::any_of(plan.cbegin(), plan.cend(), [](const PlanItem& row) {
@@ -87,7 +91,10 @@ RebaseEngine::inMemoryObstacle(const QList<PlanItem>& plan, const RewriteConfig&
 
 namespace {
 struct Originals {
+    QString base;
+    QString baseTree;
     QMap<QString, InMemoryReplay::Original> byHash;
+    bool reencode = false; // a message is in another encoding than commits are written in
     std::optional<GitPathReasonText> problem;
 };
 
@@ -96,8 +103,10 @@ bool sameEncoding(const QByteArray& a, const QByteArray& b) {
            a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// The raw objects of `cat-file --batch`, and the messages as the sequencer reads them.
-Originals readOriginals(const QByteArray& objects, const QByteArray& messages,
+// The raw objects of `cat-file --batch`: the base's, then the rows'. A kept row must be a
+// commit of one parent whose author needs no re-encoding; its message is its own bytes up
+// to any NUL, as the sequencer reads one already in the commit encoding.
+Originals readOriginals(const QByteArray& objects, const QSet<QString>& kept,
                         const QByteArray& targetEncoding) {
     Originals read;
     const auto problem = [&](GitPathReason reason, const QString& detail) {
@@ -116,7 +125,8 @@ Originals readOriginals(const QByteArray& objects, const QByteArray& messages,
         InMemoryReplay::Original commit;
         QByteArray encoding;
         int parents = 0;
-        for (const QByteArray& line : object.left(object.indexOf("\n\n")).split('\n')) {
+        const qsizetype headerEnd = object.indexOf("\n\n");
+        for (const QByteArray& line : object.left(headerEnd).split('\n')) {
             if (line.startsWith("tree "))
                 commit.tree = QString::fromLatin1(line.mid(5));
             else if (line.startsWith("parent ") && parents++ == 0)
@@ -127,22 +137,49 @@ Originals readOriginals(const QByteArray& objects, const QByteArray& messages,
                 encoding = line.mid(9);
         }
         const QString hash = QString::fromLatin1(header[0]);
-        if (parents > 1)
-            return problem(GitPathReason::Unreadable, QStringLiteral("%1 is a merge").arg(hash));
-        const bool ascii = std::all_of(commit.author.cbegin(), commit.author.cend(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii && !sameEncoding(encoding, targetEncoding))
-            return problem(GitPathReason::AuthorEncoding, {});
+        if (read.base.isEmpty()) {
+            read.base = hash;
+            read.baseTree = commit.tree;
+            continue;
+        }
+        if (headerEnd >= 0) {
+            const QByteArray message = object.mid(headerEnd + 2);
+            const qsizetype nul = message.indexOf('\0');
+            commit.message = nul < 0 ? message : message.left(nul);
+        }
+        if (kept.contains(hash)) {
+            if (parents > 1)
+                return problem(GitPathReason::Unreadable,
+                               QStringLiteral("%1 is a merge").arg(hash));
+            const bool ascii =
+                std::all_of(commit.author.cbegin(), commit.author.cend(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            const bool sameAsTarget = sameEncoding(encoding, targetEncoding);
+            if (!ascii && !sameAsTarget)
+                return problem(GitPathReason::AuthorEncoding, {});
+            read.reencode = read.reencode || !sameAsTarget;
+        }
         read.byHash.insert(hash, commit);
     }
-    // "hash NUL message NUL", one pair per commit.
-    const QList<QByteArray> fields = messages.split('\0');
-    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-        const QString hash = QString::fromLatin1(fields[i]);
-        if (read.byHash.contains(hash))
-            read.byHash[hash].message = fields[i + 1];
-    }
     return read;
+}
+
+// The messages of `hashes` re-encoded by git to the commit encoding, as the sequencer reads
+// them; by hash.
+QMap<QString, QByteArray> reencodedMessages(const GitRunner& git, const QStringList& hashes,
+                                            const QString& encoding) {
+    const GitRunner::RawResult log = git.runRaw(
+        QStringList{QStringLiteral("log"), QStringLiteral("--no-walk=unsorted"),
+                    QStringLiteral("-z"), QStringLiteral("--no-show-signature"),
+                    QStringLiteral("--no-color"), QStringLiteral("--encoding=") + encoding,
+                    QStringLiteral("--format=%H%x00%B")} +
+        hashes);
+    // "hash NUL message NUL", one pair per commit.
+    QMap<QString, QByteArray> messages;
+    const QList<QByteArray> fields = log.standardOutput.split('\0');
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2)
+        messages.insert(QString::fromLatin1(fields[i]), fields[i + 1]);
+    return messages;
 }
 } // namespace
 
@@ -155,48 +192,87 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
     if (origin.head.isEmpty())
         throw EngineError::gitFailed(QStringLiteral("The plan names no commit to start from."));
 
-    // What the replay needs is read side by side.
+    // Every read runs side by side, and git's processes for the merges and the commits start
+    // beside them. The working tree's state and the attributes are only needed once the
+    // commits exist, so they are read while the rows replay.
     QList<PlanItem> rows;
-    QByteArray wanted;
-    QStringList hashes;
+    QByteArray wanted = origin.base.toLatin1() + "^{commit}\n";
+    QStringList kept;
     for (const PlanItem& item : plan) {
         rows.append(asRun(item));
-        if (item.verb != Verb::Drop) {
-            hashes.append(item.commit.fullHash);
-            wanted += item.commit.fullHash.toLatin1() + '\n';
+        wanted += item.commit.fullHash.toLatin1() + '\n';
+        if (item.verb != Verb::Drop)
+            kept.append(item.commit.fullHash);
+    }
+    // git waits for each process it starts to be running, so the reads start from threads
+    // of their own.
+    const auto beside = [](auto read) { return std::async(std::launch::async, std::move(read)); };
+    const QStringList hookNames = RepositoryHooks::duringRebase();
+    auto layoutRead = beside([&] {
+        GitRunner::Pending read = startLayoutRead(RepositoryHooks::pathArgs(hookNames));
+        QStringList hookPaths;
+        takeLayout(read, &hookPaths);
+        return hookPaths;
+    });
+    auto configRead = beside([&] {
+        GitRunner::Pending read = startRewriteConfig();
+        return rewriteConfig(read);
+    });
+    auto objectsRead = beside([&] {
+        return m_runner.runRaw({QStringLiteral("cat-file"), QStringLiteral("--batch")}, {}, wanted);
+    });
+    auto identRead = beside([&] {
+        return m_runner.runRaw({QStringLiteral("var"), QStringLiteral("GIT_COMMITTER_IDENT")});
+    });
+    auto statusRead = beside([&] {
+        GitRunner::Pending read = WorkingTreeMove::startLocalChanges(m_runner, false);
+        return WorkingTreeMove::localChanges(read);
+    });
+    // git's merges read .gitattributes from a working tree that moves with every row.
+    auto attributesRead = beside([&] {
+        return m_runner.runImpl(
+            QStringList{QStringLiteral("log"), QStringLiteral("--no-walk=unsorted"),
+                        QStringLiteral("--format=%H"), QStringLiteral("--no-show-signature")} +
+                kept +
+                QStringList{QStringLiteral("--"), QStringLiteral(":(glob)**/.gitattributes")},
+            {{QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("0")}});
+    });
+    const CancelFlag cancel = m_runner.cancelFlag();
+    const auto cancelled = [cancel] { return cancel && cancel->load(); };
+    std::optional<PreviewGit> git;
+    std::optional<QString> noGit = PreviewGit::unsupportedReason();
+    if (!noGit) {
+        try {
+            git.emplace(m_runner.cwd(), cancelled, PreviewGit::Writes::Repository);
+            git->warmUp(origin.head);
+        } catch (const PreviewUnavailable& error) {
+            noGit = error.description();
         }
     }
-    GitRunner::Pending layoutRead = startLayoutRead();
-    GitRunner::Pending configRead = startRewriteConfig();
-    GitRunner::Pending objectsRead =
-        m_runner.start({QStringLiteral("cat-file"), QStringLiteral("--batch")}, {}, wanted);
-    GitRunner::Pending hooksRead =
-        RepositoryHooks::startRead(m_runner, RepositoryHooks::duringRebase());
-    GitRunner::Pending statusRead = WorkingTreeMove::startLocalChanges(m_runner, false);
-    GitRunner::Pending identRead =
-        m_runner.start({QStringLiteral("var"), QStringLiteral("GIT_COMMITTER_IDENT")});
-    GitRunner::Pending baseRead =
-        m_runner.start({QStringLiteral("rev-parse"), origin.base + QStringLiteral("^{commit}"),
-                        origin.base + QStringLiteral("^{tree}")});
-    // git's merges read .gitattributes from a working tree that moves with every row.
-    GitRunner::Pending attributesRead = m_runner.start(
-        QStringList{QStringLiteral("log"), QStringLiteral("--no-walk=unsorted"),
-                    QStringLiteral("--format=%H"), QStringLiteral("--no-show-signature")} +
-            hashes + QStringList{QStringLiteral("--"), QStringLiteral(":(glob)**/.gitattributes")},
-        {{QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("0")}});
-    takeLayout(layoutRead);
-    const RewriteConfig config = rewriteConfig(configRead);
-    const QByteArray encoding = config.commitEncoding.toUtf8();
-    GitRunner::Pending messagesRead = m_runner.start(
-        QStringList{
-            QStringLiteral("log"), QStringLiteral("--no-walk=unsorted"), QStringLiteral("-z"),
-            QStringLiteral("--no-show-signature"), QStringLiteral("--no-color"),
-            QStringLiteral("--encoding=") +
-                (CommitObject::isUtf8(encoding) ? QStringLiteral("UTF-8") : config.commitEncoding),
-            QStringLiteral("--format=%H%x00%B")} +
-        hashes);
 
-    RebaseLock::Claim claim = RebaseLock::claim(layout().gitDir);
+    const QStringList hookPaths = layoutRead.get();
+    // Claiming the repository syncs a file to disk: that wait goes beside the others.
+    auto claimed = beside([gitDir = layout().gitDir] { return RebaseLock::claim(gitDir); });
+    const RewriteConfig config = configRead.get();
+    const QByteArray encoding = config.commitEncoding.toUtf8();
+    const auto because = [&](GitPathReason reason, const QString& detail = {}) {
+        declined = GitPathReasonText{reason, gitPathText(reason, detail)};
+        return std::nullopt;
+    };
+    if (hookPaths.size() != hookNames.size())
+        return because(GitPathReason::Unreadable, QStringLiteral("the hooks folder"));
+    const GitRunner top = m_runner.in(layout().topLevel);
+    const RepositoryHooks hooks(top, hookNames, hookPaths);
+    if ((declined = inMemoryObstacle(plan, config, hooks)))
+        return std::nullopt;
+    if (noGit)
+        return because(GitPathReason::Unreadable, *noGit);
+    const EncodedMessages messages =
+        encoded(preparedMessages(plan, config), plan, config.commitEncoding);
+    if (messages.problem)
+        throw EngineError::gitFailed(*messages.problem + QStringLiteral(" Nothing was changed."));
+
+    RebaseLock::Claim claim = claimed.get();
     if (!claim.lock)
         throw EngineError::gitFailed(claim.refusal);
     if (const std::optional<QString> operation = operationInProgress())
@@ -206,46 +282,31 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
                 .arg(*operation));
     if (const std::optional<QString> moved = headMovedProblem(origin))
         throw EngineError::historyMoved(*moved);
-    const GitRunner top = m_runner.in(layout().topLevel);
-    const RepositoryHooks hooks(top, RepositoryHooks::duringRebase(), hooksRead);
-    if ((declined = inMemoryObstacle(plan, config, hooks)))
-        return std::nullopt;
-    const EncodedMessages messages =
-        encoded(preparedMessages(plan, config), plan, config.commitEncoding);
-    if (messages.problem)
-        throw EngineError::gitFailed(*messages.problem + QStringLiteral(" Nothing was changed."));
 
-    const auto because = [&](GitPathReason reason, const QString& detail = {}) {
-        declined = GitPathReasonText{reason, gitPathText(reason, detail)};
-        return std::nullopt;
-    };
-    const GitRunner::RawResult ident = identRead.waitRaw();
+    const GitRunner::RawResult ident = identRead.get();
     if (ident.exitCode != 0)
         return because(GitPathReason::IdentityUnknown, GitText::decode(ident.standardError));
-    const QStringList base =
-        baseRead.wait().standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (base.size() != 2)
-        return because(GitPathReason::Unreadable, origin.base);
-    if (!attributesRead.wait().standardOutput.trimmed().isEmpty())
-        return because(GitPathReason::Attributes);
-    const Originals originals = readOriginals(objectsRead.waitRaw().standardOutput,
-                                              messagesRead.waitRaw().standardOutput, encoding);
+    Originals originals = readOriginals(objectsRead.get().standardOutput,
+                                        QSet<QString>(kept.cbegin(), kept.cend()), encoding);
     if (originals.problem) {
         declined = originals.problem;
         return std::nullopt;
     }
-    const WorkingTreeMove::LocalChanges local = WorkingTreeMove::localChanges(statusRead);
-    if (local.unknown)
-        return because(GitPathReason::Unreadable, QStringLiteral("git status failed"));
-    if (std::any_of(local.tracked.cbegin(), local.tracked.cend(), [](const QString& path) {
-            return path.section(QLatin1Char('/'), -1) == QLatin1String(".gitattributes");
-        }))
-        return because(GitPathReason::Attributes);
+    if (originals.reencode) {
+        const QMap<QString, QByteArray> reencoded = reencodedMessages(
+            m_runner, kept,
+            CommitObject::isUtf8(encoding) ? QStringLiteral("UTF-8") : config.commitEncoding);
+        for (auto it = reencoded.cbegin(); it != reencoded.cend(); ++it) {
+            if (const auto commit = originals.byHash.find(it.key());
+                commit != originals.byHash.end())
+                commit->message = it.value();
+        }
+    }
 
     InMemoryReplay::Input input;
     input.plan = rows;
-    input.base = base[0];
-    input.baseTree = base[1];
+    input.base = originals.base;
+    input.baseTree = originals.baseTree;
     input.originals = originals.byHash;
     input.newMessages = messages.bytes;
     const QMap<QString, QStringList> moving = branchesMovingWith(plan, config);
@@ -253,16 +314,14 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
     input.committer = ident.standardOutput.trimmed();
     input.encoding = CommitObject::isUtf8(encoding) ? QByteArray() : encoding;
 
-    const CancelFlag cancel = m_runner.cancelFlag();
-    const auto cancelled = [cancel] { return cancel && cancel->load(); };
     const QString headName = QStringLiteral("refs/heads/") + layout().branch;
     InMemoryReplay::Result replayed;
+    std::optional<Declined> replayDeclined;
     try {
-        PreviewGit git(layout().topLevel, cancelled, PreviewGit::Writes::Repository);
         const std::function<QString(const CommitObject&)> write =
             [&](const CommitObject& object) -> QString {
             if (!config.sign)
-                return git.writeCommit(object.bytes());
+                return git->writeCommit(object.bytes());
             // Only git signs: commit-tree does it as the sequencer does, and the result must
             // be the object git's rebase would write, signature aside.
             QMap<QString, QString> env = identEnv(QStringLiteral("AUTHOR"), object.author);
@@ -281,9 +340,10 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
                 throw Declined{GitPathReason::SignatureMismatch, {}};
             return hash;
         };
-        replayed = InMemoryReplay::run(input, git, write);
+        replayed = InMemoryReplay::run(input, *git, write);
+        git->finish();
     } catch (const Declined& reason) {
-        return because(reason.reason, reason.detail);
+        replayDeclined = reason;
     } catch (const PreviewCancelled&) {
         RebaseRun run{failed(QStringLiteral("!! Cancelled; nothing was changed.\n"), headName),
                       nullptr, claim.lock};
@@ -292,6 +352,18 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
     } catch (const PreviewUnavailable& error) {
         return because(GitPathReason::Unreadable, error.description());
     }
+
+    if (!attributesRead.get().standardOutput.trimmed().isEmpty())
+        return because(GitPathReason::Attributes);
+    const WorkingTreeMove::LocalChanges local = statusRead.get();
+    if (local.unknown)
+        return because(GitPathReason::Unreadable, QStringLiteral("git status failed"));
+    if (std::any_of(local.tracked.cbegin(), local.tracked.cend(), [](const QString& path) {
+            return path.section(QLatin1Char('/'), -1) == QLatin1String(".gitattributes");
+        }))
+        return because(GitPathReason::Attributes);
+    if (replayDeclined)
+        return because(replayDeclined->reason, replayDeclined->detail);
     return finishInMemory(plan, origin, summary, replayed, messages.readBack, moving, hooks, local,
                           std::move(claim.lock));
 }

@@ -3,6 +3,8 @@
 #include "RefTransaction.h"
 #include "RewriteJournal.h"
 
+#include <future>
+
 namespace {
 QString reflogAction() {
     const QString action = qEnvironmentVariable("GIT_REFLOG_ACTION");
@@ -42,6 +44,17 @@ RebaseRun RebaseEngine::finishInMemory(
     };
 
     outcome.log = QStringLiteral("── Applying in memory onto %1 ──\n").arg(origin.base.left(7));
+    // The ref transactions' processes start now, so they are ready once the checks and the
+    // backup are done.
+    const GitRunner git = m_runner.uncancellable();
+    RefTransaction branch(
+        git, reflogAction() + QStringLiteral(" (finish): %1 onto %2").arg(headName, replayed.base));
+    // git moves the other branches with a message of their own, so in a second transaction,
+    // prepared before anything moves and committed right after the branch.
+    std::optional<RefTransaction> others;
+    if (!outcome.movingRefs.isEmpty())
+        others.emplace(git, QStringLiteral("rewritten during rebase"));
+
     // A reorder that ends at the same tree moves no file at all.
     const bool filesMove = replayed.tipTree != layout().headTree;
     if (const QStringList blocking =
@@ -62,10 +75,11 @@ RebaseRun RebaseEngine::finishInMemory(
         return refused(QStringLiteral("Cancelled."));
     }
 
-    const GitRunner git = m_runner.uncancellable();
-    const RebaseEngine settled(git);
-    outcome.backupRef = RewriteJournal::createBackup(
-        git, oldTip, RewriteJournal::backupNote(origin.branch, summary));
+    // The backup is made while the transactions lock their refs; it exists before any moves.
+    auto backup = std::async(std::launch::async, [&] {
+        return RewriteJournal::createBackup(git, oldTip,
+                                            RewriteJournal::backupNote(origin.branch, summary));
+    });
     const auto withoutBackup = [&](const QString& why) {
         JournalEntry unused;
         unused.backupRef = outcome.backupRef;
@@ -81,16 +95,9 @@ RebaseRun RebaseEngine::finishInMemory(
 
     // Every ref is locked at its expected value before anything moves; the reflogs say what
     // git's own rebase says.
-    RefTransaction branch(
-        git, reflogAction() + QStringLiteral(" (finish): %1 onto %2").arg(headName, replayed.base));
     if (newTip != oldTip)
         branch.update(headName, newTip, oldTip);
     branch.update(QStringLiteral("ORIG_HEAD"), oldTip);
-    // git moves the other branches with a message of their own, so in a second transaction,
-    // prepared before anything moves and committed right after the branch.
-    std::optional<RefTransaction> others;
-    if (!outcome.movingRefs.isEmpty())
-        others.emplace(git, QStringLiteral("rewritten during rebase"));
     for (auto it = outcome.movingRefs.cbegin(); it != outcome.movingRefs.cend(); ++it) {
         const QString target = replayed.branchTargets.value(
             it.key().mid(QStringLiteral("refs/heads/").size()), it.value());
@@ -99,12 +106,12 @@ RebaseRun RebaseEngine::finishInMemory(
         else
             others->update(it.key(), target, it.value());
     }
-    if (const std::optional<QString> why = branch.prepare())
-        return withoutBackup(why->trimmed());
-    if (others) {
-        if (const std::optional<QString> why = others->prepare())
-            return withoutBackup(why->trimmed());
-    }
+    std::optional<QString> unprepared = branch.prepare();
+    if (others && !unprepared)
+        unprepared = others->prepare();
+    outcome.backupRef = backup.get();
+    if (unprepared)
+        return withoutBackup(unprepared->trimmed());
     if (filesMove) {
         if (const std::optional<QString> why =
                 WorkingTreeMove::move(top.uncancellable(), oldTip, newTip))
@@ -117,12 +124,10 @@ RebaseRun RebaseEngine::finishInMemory(
         return withoutBackup(why->trimmed());
     }
     // git's rebase ends by attaching HEAD to the branch again, which is HEAD's last reflog entry.
-    const GitRunner::Result returned =
-        git.runImpl({QStringLiteral("symbolic-ref"), QStringLiteral("-m"),
-                     reflogAction() + QStringLiteral(" (finish): returning to ") + headName,
-                     QStringLiteral("HEAD"), headName});
-    if (returned.exitCode != 0)
-        outcome.log += format(returned, QStringLiteral("symbolic-ref HEAD"));
+    GitRunner::Pending returned =
+        git.start({QStringLiteral("symbolic-ref"), QStringLiteral("-m"),
+                   reflogAction() + QStringLiteral(" (finish): returning to ") + headName,
+                   QStringLiteral("HEAD"), headName});
     if (others) {
         if (const std::optional<QString> why = others->commit())
             outcome.log +=
@@ -139,15 +144,18 @@ RebaseRun RebaseEngine::finishInMemory(
                           postRewriteList(replayed.rewritten).toLatin1()))
             outcome.log += format(*hook, QStringLiteral("post-rewrite hook"));
     }
+    if (const GitRunner::Result result = returned.wait(); result.exitCode != 0)
+        outcome.log += format(result, QStringLiteral("symbolic-ref HEAD"));
     outcome.log += QStringLiteral("Successfully rebased and updated %1.\n").arg(headName);
 
+    // The history is checked against the plan as the replay wrote it: git confirmed every
+    // commit object's name, and the transaction that the branch moved to its tip.
     ActiveRebase finished;
     finished.base = origin.base;
     finished.originalTree = layout().headTree;
     finished.expectedMessages = expectedMessages;
     finished.droppedAsEmpty = replayed.droppedAsEmpty;
-    GitRunner::Pending history = settled.startNewHistoryRead(finished);
     outcome.kind = RebaseOutcome::Kind::Success;
-    settled.verify(plan, finished, history, outcome);
+    verify(plan, finished, NewHistory{replayed.history, std::nullopt}, outcome);
     return run;
 }

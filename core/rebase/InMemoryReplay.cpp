@@ -1,5 +1,7 @@
 #include "InMemoryReplay.h"
 
+#include "CommitEncoding.h"
+#include "GitText.h"
 #include "PreviewGit.h"
 #include "ResolvedTree.h"
 
@@ -31,6 +33,7 @@ public:
         : m_in(input)
         , m_git(git)
         , m_write(write)
+        , m_encoding(QString::fromLatin1(input.encoding))
         , m_head(input.base)
         , m_headTree(input.baseTree) {}
 
@@ -88,6 +91,11 @@ private:
         return read.standardOutput.trimmed();
     }
 
+    // A message in the commit encoding as git shows it in UTF-8.
+    QString shown(const QByteArray& message) const {
+        return m_in.encoding.isEmpty() ? GitText::decode(message) : m_encoding.decode(message);
+    }
+
     // The last row that folds into row `head`, or `head` itself.
     qsizetype chainEnd(qsizetype head) const {
         qsizetype end = head;
@@ -104,6 +112,11 @@ private:
 
     // git's merge of the row's change onto where the rebase stands.
     QString merged(const PlanItem& row, const Original& commit) {
+        const QString parentTree = treeOf(commit.parent, row.commit.subject);
+        if (m_headTree == parentTree)
+            return commit.tree;
+        if (commit.tree == parentTree)
+            return m_headTree;
         const QString ours = m_git.commitOnTree(m_headTree, commit.parent);
         const PreviewGit::Merge merge = m_git.merge(ours, row.commit.fullHash);
         if (merge.clean)
@@ -131,6 +144,8 @@ private:
                 openChain(i, end, commit, commit.tree, false);
             else if (!m_leading)
                 m_result.rewritten.append({row.commit.fullHash, row.commit.fullHash});
+            if (end == i)
+                m_result.history.append({row.commit.fullHash, commit.tree, shown(commit.message)});
             m_head = row.commit.fullHash;
             m_headTree = commit.tree;
             return;
@@ -217,6 +232,7 @@ private:
         object.encoding = m_in.encoding;
         object.message = chain.message;
         const QString made = m_write(object);
+        m_result.history.append({made, chain.tree, shown(object.storedMessage())});
         for (const QString& member : chain.members)
             m_result.rewritten.append({member, made});
         m_head = made;
@@ -226,6 +242,7 @@ private:
     const Input& m_in;
     PreviewGit& m_git;
     const std::function<QString(const CommitObject&)>& m_write;
+    const CommitEncoding m_encoding;
     QString m_head;
     QString m_headTree;
     bool m_leading = true;

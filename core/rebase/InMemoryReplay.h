@@ -2,6 +2,7 @@
 
 #include "CommitObject.h"
 #include "GitPathReason.h"
+#include "NewHistory.h"
 #include "PlanItem.h"
 
 #include <QByteArray>
@@ -38,7 +39,7 @@ struct Input {
     QList<PlanItem> plan; // rewords without a new message are picks already
     QString base;         // full hash
     QString baseTree;
-    QMap<QString, Original> originals;     // by row hash
+    QMap<QString, Original> originals;     // by row hash, dropped rows too
     QMap<QString, QByteArray> newMessages; // rewords and squash results, encoded, by row hash
     QList<QStringList> refUpdatesAfter;    // per row: branches that move to where it ends up
     QByteArray committer;
@@ -49,13 +50,15 @@ struct Result {
     QString base; // full hash
     QString tip;
     QString tipTree;
+    QList<NewCommit> history;                 // from the base to the tip
     QList<QPair<QString, QString>> rewritten; // old → new, as git reports them to post-rewrite
     QMap<QString, QString> branchTargets;     // short branch name → commit
     QStringList droppedAsEmpty;               // "abc1234 Subject"
 };
 
 // `write` stores one commit object and returns its hash. Throws Declined, or the errors of
-// `git`.
+// `git`. A row whose parent's tree is where the rebase stands, or that changes nothing, needs
+// no merge: git's three-way merge takes the one side that changed.
 Result run(const Input& input, PreviewGit& git,
            const std::function<QString(const CommitObject&)>& write);
 } // namespace InMemoryReplay

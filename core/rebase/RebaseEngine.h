@@ -7,6 +7,7 @@
 #include "GitPathReason.h"
 #include "GitRunner.h"
 #include "InMemoryReplay.h"
+#include "NewHistory.h"
 #include "PlanItem.h"
 #include "PlanRange.h"
 #include "RebaseOutcome.h"
@@ -171,9 +172,10 @@ private:
         QString headCommit;
     };
     const Layout& layout() const;
-    // The same read, started to run beside other work, and taking its result.
-    GitRunner::Pending startLayoutRead() const;
-    const Layout& takeLayout(GitRunner::Pending& read) const;
+    // The same read, started to run beside other work, and taking its result. `more` are
+    // further `rev-parse` arguments for the same run; their lines go to `moreLines`.
+    GitRunner::Pending startLayoutRead(const QStringList& more = {}) const;
+    const Layout& takeLayout(GitRunner::Pending& read, QStringList* moreLines = nullptr) const;
     // The commit `rev` names, or "" when it names none.
     QString commitOf(const QString& rev) const;
     // git's own record of the rebase in progress: the branch it rewrites and where it was.
@@ -249,8 +251,9 @@ private:
     RebaseOutcome finish(const QList<PlanItem>& plan, ActiveRebase& active) const;
     // The new history (trees and messages since the base), and how it differs from the plan.
     GitRunner::Pending startNewHistoryRead(const ActiveRebase& active) const;
-    void verify(const QList<PlanItem>& plan, const ActiveRebase& active,
-                GitRunner::Pending& history, RebaseOutcome& outcome) const;
+    static NewHistory newHistory(GitRunner::Pending& read);
+    static void verify(const QList<PlanItem>& plan, const ActiveRebase& active,
+                       const NewHistory& history, RebaseOutcome& outcome);
     bool stoppedOnEmptyPick() const;
     // Staged or unstaged changes to tracked files, and with `untracked` files git does not
     // track that are not ignored either; true when git cannot tell.

@@ -54,16 +54,22 @@ const RebaseEngine::Layout& RebaseEngine::layout() const {
     return *m_layout;
 }
 
-GitRunner::Pending RebaseEngine::startLayoutRead() const {
-    return m_runner.start({QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir"),
-                           QStringLiteral("--show-toplevel"), QStringLiteral("HEAD^{tree}"),
-                           QStringLiteral("HEAD"), QStringLiteral("--symbolic-full-name"),
-                           QStringLiteral("HEAD")});
+GitRunner::Pending RebaseEngine::startLayoutRead(const QStringList& more) const {
+    return m_runner.start(
+        QStringList{QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir"),
+                    QStringLiteral("--show-toplevel"), QStringLiteral("HEAD^{tree}"),
+                    QStringLiteral("HEAD"), QStringLiteral("--symbolic-full-name"),
+                    QStringLiteral("HEAD")} +
+        more);
 }
 
-const RebaseEngine::Layout& RebaseEngine::takeLayout(GitRunner::Pending& read) const {
+const RebaseEngine::Layout& RebaseEngine::takeLayout(GitRunner::Pending& read,
+                                                     QStringList* moreLines) const {
+    constexpr qsizetype layoutLines = 5;
     const QStringList lines =
         read.wait().standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (moreLines)
+        *moreLines = lines.size() > layoutLines ? lines.mid(layoutLines) : QStringList();
     const QString head = lines.value(4);
     m_layout = Layout{lines.value(0, m_runner.cwd() + QStringLiteral("/.git")),
                       lines.value(1, m_runner.cwd()), lines.value(2),

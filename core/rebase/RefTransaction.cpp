@@ -27,14 +27,16 @@ void RefTransaction::verify(const QString& ref, const QString& value) {
 
 std::optional<QString> RefTransaction::prepare() {
     m_started = true;
-    if (const std::optional<QString> refused = step("start"))
+    // One write, one wait: git answers "start" and "prepare" in turn.
+    m_git.write("start\n" + m_commands + "prepare\n");
+    if (const std::optional<QString> refused = answered("start"))
         return refused;
-    m_git.write(m_commands);
-    return step("prepare");
+    return answered("prepare");
 }
 
 std::optional<QString> RefTransaction::commit() {
-    std::optional<QString> refused = step("commit");
+    m_git.write("commit\n");
+    std::optional<QString> refused = answered("commit");
     if (!refused) {
         m_open = false;
         const GitRunner::Result ended = m_git.wait();
@@ -44,8 +46,7 @@ std::optional<QString> RefTransaction::commit() {
     return refused;
 }
 
-std::optional<QString> RefTransaction::step(const QByteArray& command) {
-    m_git.write(command + '\n');
+std::optional<QString> RefTransaction::answered(const QByteArray& command) {
     const std::optional<QByteArray> answer = m_git.readLine();
     if (answer && *answer == command + ": ok")
         return std::nullopt;

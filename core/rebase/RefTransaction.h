@@ -13,7 +13,8 @@
 // it too when this process dies and its input closes.
 class RefTransaction {
 public:
-    // `message` goes to the reflog of every ref the transaction moves.
+    // `message` goes to the reflog of every ref the transaction moves. git starts at once,
+    // so it is ready by the time the transaction is prepared.
     RefTransaction(const GitRunner& git, const QString& message);
     ~RefTransaction();
     RefTransaction(const RefTransaction&) = delete;
@@ -28,7 +29,8 @@ public:
     std::optional<QString> commit();
 
 private:
-    std::optional<QString> step(const QByteArray& command);
+    // Reads git's answer to `command`; its reason when it refused, having ended.
+    std::optional<QString> answered(const QByteArray& command);
 
     GitRunner::Pending m_git;
     QByteArray m_commands;

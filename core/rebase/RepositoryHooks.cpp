@@ -16,30 +16,18 @@ const QStringList& RepositoryHooks::duringRebase() {
     return names;
 }
 
-GitRunner::Pending RepositoryHooks::startRead(const GitRunner& git, const QStringList& names) {
-    QStringList args{QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute")};
+QStringList RepositoryHooks::pathArgs(const QStringList& names) {
+    QStringList args{QStringLiteral("--path-format=absolute")};
     for (const QString& name : names)
         args << QStringLiteral("--git-path") << QStringLiteral("hooks/") + name;
-    return git.start(args);
-}
-
-RepositoryHooks::RepositoryHooks(const GitRunner& git, const QStringList& names)
-    : m_git(git) {
-    GitRunner::Pending read = startRead(git, names);
-    take(names, read);
+    return args;
 }
 
 RepositoryHooks::RepositoryHooks(const GitRunner& git, const QStringList& names,
-                                 GitRunner::Pending& read)
+                                 const QStringList& paths)
     : m_git(git) {
-    take(names, read);
-}
-
-void RepositoryHooks::take(const QStringList& names, GitRunner::Pending& read) {
-    const GitRunner::Result paths = read.wait();
-    const QStringList lines = paths.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < names.size() && i < lines.size(); ++i) {
-        const QFileInfo hook(lines[i]);
+    for (qsizetype i = 0; i < names.size() && i < paths.size(); ++i) {
+        const QFileInfo hook(paths[i]);
         if (hook.isFile() && hook.isExecutable()) {
             m_present.insert(names[i]);
             m_paths.insert(names[i], hook.absoluteFilePath());

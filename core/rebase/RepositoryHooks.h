@@ -14,11 +14,12 @@ public:
     // Every hook git may run during the rebase Apply starts.
     static const QStringList& duringRebase();
 
-    // Reads which of `names` exist; one git run, which may start beside other work (from
-    // any folder of the repository). `git` runs the hooks: at the top of the working tree.
-    RepositoryHooks(const GitRunner& git, const QStringList& names);
-    static GitRunner::Pending startRead(const GitRunner& git, const QStringList& names);
-    RepositoryHooks(const GitRunner& git, const QStringList& names, GitRunner::Pending& read);
+    // Where git looks for `names`: arguments for a `rev-parse` (from any folder of the
+    // repository), which may read other things besides.
+    static QStringList pathArgs(const QStringList& names);
+    // Which of `names` exist, from the lines of those arguments. `git` runs the hooks: at the
+    // top of the working tree.
+    RepositoryHooks(const GitRunner& git, const QStringList& names, const QStringList& paths);
 
     bool has(const QString& name) const { return m_present.contains(name); }
     // The first of `names` that exists, or "".
@@ -30,8 +31,6 @@ public:
                                          const QByteArray& input = {}) const;
 
 private:
-    void take(const QStringList& names, GitRunner::Pending& read);
-
     GitRunner m_git;
     QSet<QString> m_present;
     QMap<QString, QString> m_paths;

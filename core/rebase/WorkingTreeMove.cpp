@@ -23,12 +23,6 @@ GitRunner::Pending WorkingTreeMove::startLocalChanges(const GitRunner& git, bool
                                     : QStringLiteral("--untracked-files=no")});
 }
 
-WorkingTreeMove::LocalChanges WorkingTreeMove::localChanges(const GitRunner& git,
-                                                            bool withUntracked) {
-    GitRunner::Pending status = startLocalChanges(git, withUntracked);
-    return localChanges(status);
-}
-
 WorkingTreeMove::LocalChanges WorkingTreeMove::localChanges(GitRunner::Pending& read) {
     const GitRunner::Result status = read.wait();
     LocalChanges local;

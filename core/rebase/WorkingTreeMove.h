@@ -20,7 +20,6 @@ struct LocalChanges {
 // What is uncommitted in the working tree; one `git status`, which may start beside other work.
 GitRunner::Pending startLocalChanges(const GitRunner& git, bool withUntracked);
 LocalChanges localChanges(GitRunner::Pending& status);
-LocalChanges localChanges(const GitRunner& git, bool withUntracked);
 
 // The files the move would overwrite: local changes to files that differ between `from` and
 // `to`, and untracked or ignored files where `to` puts a file. Sorted; empty when it may go.
