@@ -11,6 +11,7 @@
 #include "ConflictWriter.h"
 #include "GitRepoFixture.h"
 #include "PlanPreview.h"
+#include "PropertyCases.h"
 #include "RandomHistory.h"
 #include "RebaseEngine.h"
 #include "RepositorySnapshot.h"
@@ -25,24 +26,6 @@ namespace {
 constexpr quint32 defaultSeed = 20261216;
 constexpr int defaultCases = 40;
 const char* const committerDate = "@1780000000 +0200";
-
-int environmentNumber(const char* name, int fallback) {
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? value : fallback;
-}
-
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : m_name(name) {
-        qputenv(name, value);
-    }
-    ~ScopedVariable() { qunsetenv(m_name); }
-
-private:
-    const char* m_name;
-};
 
 // How every conflicted path is settled, ahead and at the stop alike.
 enum class Rule { CommitSide, BranchSide, BothCommitFirst };
@@ -171,29 +154,18 @@ class TestResolveAhead : public QObject {
 
 private slots:
     void resolvedAheadMatchesResolvedAtTheStop() {
-        const quint32 seed = environmentNumber("TAVRICK_AHEAD_SEED", defaultSeed);
-        const int only = environmentNumber("TAVRICK_AHEAD_CASE", -1);
-        const int cases = environmentNumber("TAVRICK_AHEAD_CASES", defaultCases);
         Tally tally;
-        QStringList failures;
-        for (int index = 0; index < cases; ++index) {
-            if (only >= 0 && index != only)
-                continue;
-            const QString failure = runCase(seed, index, tally);
-            if (failure.isEmpty())
-                continue;
-            qWarning("── seed %u, case %d (replay: TAVRICK_AHEAD_SEED=%u TAVRICK_AHEAD_CASE=%d) "
-                     "──\n%s",
-                     seed, index, seed, index, qPrintable(failure));
-            failures.append(QString::number(index));
-        }
+        const PropertyCases cases = PropertyCases::run(
+            "TAVRICK_AHEAD", defaultSeed, defaultCases,
+            [&](quint32 seed, int index) { return runCase(seed, index, tally); });
         qInfo("seed %u: %d plans resolved ahead (%d conflicts) and compared, %d of them in "
               "memory; %d without one",
-              seed, tally.compared, tally.resolved, tally.inMemory, tally.unresolved);
-        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("the two ways differ in cases ") +
-                                                failures.join(QStringLiteral(", "))));
-        if (only < 0)
-            QVERIFY2(tally.compared * 4 > cases && tally.inMemory > 0,
+              cases.seed, tally.compared, tally.resolved, tally.inMemory, tally.unresolved);
+        QVERIFY2(cases.failed.isEmpty(),
+                 qPrintable(QStringLiteral("the two ways differ in cases ") +
+                            cases.failed.join(QStringLiteral(", "))));
+        if (!cases.single)
+            QVERIFY2(tally.compared * 4 > cases.count && tally.inMemory > 0,
                      "too few plans conflicted to compare");
     }
 
@@ -271,6 +243,41 @@ private slots:
         QCOMPARE(engine.readStoppedSha().value_or(QString()).left(7), b.commit.shortHash);
         QCOMPARE(engine.unmergedFiles(), QStringList{QStringLiteral("shared.txt")});
         engine.abortConflict(*run.active);
+    }
+
+    // git amends a fixup resolved at its stop in its own way: Apply takes git's path, says why
+    // before it starts, and git's stop is settled with the resolution.
+    void resolvedFoldIsLeftToGit() {
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("shared.txt"), "base\n", QStringLiteral("Base"));
+        repo.commitFile(QStringLiteral("shared.txt"), "a\n", QStringLiteral("A"));
+        repo.commitFile(QStringLiteral("other.txt"), "c\n", QStringLiteral("C"));
+        repo.commitFile(QStringLiteral("shared.txt"), "b\n", QStringLiteral("B"));
+        const LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(3, std::nullopt);
+        QStringList order;
+        for (const PlanItem& item : loaded.plan)
+            order.append(item.id());
+        QList<PlanItem> plan = loaded.plan; // A, C, B
+        plan[0].verb = Verb::Drop;
+        plan[2].verb = Verb::Fixup; // B into C, without the A it changes
+        PlanForecast found = PlanPreview::predict({repo.path(), plan, loaded.base, order});
+        QCOMPARE(found.problemRow, 2);
+        plan[2].resolution = resolveAhead(repo.runner(), found.conflict, Rule::CommitSide);
+        QVERIFY(plan[2].resolution);
+        found = PlanPreview::predict({repo.path(), plan, loaded.base, order});
+        QCOMPARE(found.status, PlanForecast::Status::Clean);
+        QCOMPARE(found.rows[2].resolution, RowForecast::Resolution::Used);
+
+        const RebaseEngine engine(repo.runner());
+        const ApplyPath path = engine.applyPath(plan, false, plan[2].commit.subject);
+        QVERIFY(!path.inMemory);
+        QVERIFY2(path.reason.contains(QStringLiteral("resolved ahead")), qPrintable(path.reason));
+        const RebaseRun run = engine.apply(plan, loaded.origin());
+        QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
+        QVERIFY2(run.outcome.log.contains(QStringLiteral("the squash or fixup “B” was resolved")),
+                 qPrintable(run.outcome.log));
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral("HEAD:shared.txt")}).trimmed(),
+                 QStringLiteral("b"));
     }
 
 private:

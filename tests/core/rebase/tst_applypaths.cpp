@@ -8,6 +8,7 @@
 
 #include "GitRepoFixture.h"
 #include "HunkParser.h"
+#include "PropertyCases.h"
 #include "RandomHistory.h"
 #include "RebaseEngine.h"
 #include "RepositorySnapshot.h"
@@ -26,12 +27,6 @@ constexpr quint32 defaultSeed = 20261215;
 constexpr int defaultCases = 60;
 // Every new commit of both runs carries this committer date, so their hashes compare.
 const char* const committerDate = "@1780000000 +0200";
-
-int environmentNumber(const char* name, int fallback) {
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? value : fallback;
-}
 
 // What a case sets up besides its history; both repositories get the same.
 struct Setup {
@@ -59,19 +54,6 @@ struct Setup {
         return parts.isEmpty() ? QStringLiteral("default configuration")
                                : parts.join(QStringLiteral("; "));
     }
-};
-
-// Sets an environment variable for one scope, as if Tavrick had been started with it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : m_name(name) {
-        qputenv(name, value);
-    }
-    ~ScopedVariable() { qunsetenv(m_name); }
-
-private:
-    const char* m_name;
 };
 
 void build(GitRepoFixture& repo, const RandomHistory& history, const Setup& setup,
@@ -353,35 +335,22 @@ private slots:
     }
 
     void randomPlansMatchGit() {
-        const quint32 seed = environmentNumber("TAVRICK_APPLY_SEED", defaultSeed);
-        const int only = environmentNumber("TAVRICK_APPLY_CASE", -1);
-        const int cases = environmentNumber("TAVRICK_APPLY_CASES", defaultCases);
         Tally tally;
-        QStringList failures;
-        for (int index = 0; index < cases; ++index) {
-            if (only >= 0 && index != only)
-                continue;
-            const QString failure = runCase(seed, index, tally);
-            if (failure.isEmpty())
-                continue;
-            // QtTest cuts a failure's text short; the whole story goes out as a warning.
-            qWarning("── seed %u, case %d (replay: TAVRICK_APPLY_SEED=%u TAVRICK_APPLY_CASE=%d) "
-                     "──\n%s",
-                     seed, index, seed, index, qPrintable(failure));
-            failures.append(QString::number(index));
-        }
+        const PropertyCases cases = PropertyCases::run(
+            "TAVRICK_APPLY", defaultSeed, defaultCases,
+            [&](quint32 seed, int index) { return runCase(seed, index, tally); });
         qInfo("seed %u: %d plans applied both ways, %d left to git (%d conflicts, %d failed in "
               "git)",
-              seed, tally.inMemory, tally.declined, tally.conflicts, tally.gitFailed);
+              cases.seed, tally.inMemory, tally.declined, tally.conflicts, tally.gitFailed);
         if (!tally.reasons.isEmpty())
             qInfo("left to git because:\n%s", qPrintable(tally.describe()));
-        QVERIFY2(failures.isEmpty(),
+        QVERIFY2(cases.failed.isEmpty(),
                  qPrintable(QStringLiteral("seed %1: the two ways differ in cases %2 (see above)")
-                                .arg(seed)
-                                .arg(failures.join(QStringLiteral(", ")))));
+                                .arg(cases.seed)
+                                .arg(cases.failed.join(QStringLiteral(", ")))));
         // The comparison is only worth as much as the plans that take the in-memory path.
-        if (only < 0)
-            QVERIFY2(tally.inMemory * 2 > cases, "most plans should apply in memory");
+        if (!cases.single)
+            QVERIFY2(tally.inMemory * 2 > cases.count, "most plans should apply in memory");
     }
 
     // Small plans the random ones once found differing, kept so they stay fixed. The history:
