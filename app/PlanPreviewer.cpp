@@ -16,6 +16,18 @@ constexpr int defaultDelayMs = 300;
 
 // What Apply will do: git gets the rows from the first one the plan changes, and the rows
 // before it stay as they are. Row numbers in the answer are the whole plan's.
+// The subject of the first squash or fixup the forecast settles with a resolution made ahead:
+// git amends it at its stop, which only git's path reproduces.
+std::optional<QString> resolvedFold(const QList<PlanItem>& plan, const PlanForecast& forecast) {
+    for (qsizetype i = 0; i < plan.size() && i < forecast.rows.size(); ++i) {
+        const Verb verb = plan[i].verb;
+        if ((verb == Verb::Squash || verb == Verb::Fixup) &&
+            forecast.rows[i].resolution == RowForecast::Resolution::Used)
+            return plan[i].commit.subject;
+    }
+    return {};
+}
+
 PlanForecast forecastFromFirstChange(const PlanPreviewer::Forecaster& forecaster,
                                      const PlanPreview::Request& request, const PlanStart& start,
                                      const std::function<bool()>& cancelled) {
@@ -145,9 +157,11 @@ void PlanPreviewer::start() {
         // The forecast is one input to the path Apply takes, for the rows Apply hands on.
         if (!cancelled()) {
             try {
-                taken.applyPath = RebaseEngine(GitRunner(request.repoPath))
-                                      .applyPath(from.plan, taken.forecast.status ==
-                                                                PlanForecast::Status::Conflict);
+                taken.applyPath =
+                    RebaseEngine(GitRunner(request.repoPath))
+                        .applyPath(from.plan,
+                                   taken.forecast.status == PlanForecast::Status::Conflict,
+                                   resolvedFold(request.plan, taken.forecast));
             } catch (const TavrickError&) {
                 // No line about the path, as for a forecast git could not make.
             }

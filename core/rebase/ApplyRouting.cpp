@@ -41,7 +41,8 @@ RebaseRun RebaseEngine::apply(const QList<PlanItem>& plan, const PlanOrigin& ori
     return run;
 }
 
-ApplyPath RebaseEngine::applyPath(const QList<PlanItem>& plan, bool forecastConflicts) const {
+ApplyPath RebaseEngine::applyPath(const QList<PlanItem>& plan, bool forecastConflicts,
+                                  const std::optional<QString>& resolvedFold) const {
     const QStringList hookNames = RepositoryHooks::duringRebase();
     GitRunner::Pending layoutRead = startLayoutRead(RepositoryHooks::pathArgs(hookNames));
     GitRunner::Pending configRead = startRewriteConfig();
@@ -56,6 +57,9 @@ ApplyPath RebaseEngine::applyPath(const QList<PlanItem>& plan, bool forecastConf
     if (forecastConflicts)
         obstacle = GitPathReasonText{GitPathReason::ForecastConflict,
                                      gitPathText(GitPathReason::ForecastConflict)};
+    else if (resolvedFold)
+        obstacle = GitPathReasonText{GitPathReason::ResolvedFold,
+                                     gitPathText(GitPathReason::ResolvedFold, *resolvedFold)};
     else if (hookPaths.size() != hookNames.size())
         obstacle = GitPathReasonText{
             GitPathReason::Unreadable,

@@ -8,6 +8,10 @@ QString gitPathText(GitPathReason reason, const QString& detail) {
         return QStringLiteral("a row is expected to conflict, and git stops there for you.");
     case GitPathReason::Conflict:
         return QStringLiteral("“%1” conflicts, and git stops there for you.").arg(detail);
+    case GitPathReason::ResolvedFold:
+        return QStringLiteral("the squash or fixup “%1” was resolved ahead, and git settles it "
+                              "at its stop.")
+            .arg(detail);
     case GitPathReason::EmptyBeforeFold:
         return QStringLiteral("“%1” becomes empty with a squash or fixup after it.").arg(detail);
     case GitPathReason::EmptiedFold:

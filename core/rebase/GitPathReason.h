@@ -8,6 +8,7 @@ enum class GitPathReason {
     EditStop,          // an edit row: git stops there (a split runs on that stop)
     ForecastConflict,  // the preview says a row conflicts; the conflict flow needs git's stop
     Conflict,          // a merge conflicted while replaying
+    ResolvedFold,      // a squash or fixup resolved ahead: git amends it in its own way
     EmptyBeforeFold,   // a pick that becomes empty with a squash or fixup after it
     EmptiedFold,       // a squash or fixup chain whose result changes nothing: git stops
     EmptyReword,       // a reword of an empty commit git fast-forwards: its amend stops

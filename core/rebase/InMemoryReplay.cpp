@@ -206,7 +206,7 @@ private:
         m_chain->tree = merged(row, commit);
         // git amends a fold resolved at its stop in ways of its own: its path settles it.
         if (std::exchange(m_resolvedRow, false))
-            throw Declined{GitPathReason::Conflict, row.commit.subject};
+            throw Declined{GitPathReason::ResolvedFold, row.commit.subject};
         // git amends at every fold, and stops on an amend that leaves the commit empty.
         if (m_chain->tree == m_chain->parentTree)
             throw Declined{GitPathReason::EmptiedFold, m_in.plan[m_chain->headRow].commit.subject};

@@ -93,8 +93,10 @@ public:
     RebaseRun apply(const QList<PlanItem>& plan, const PlanOrigin& origin,
                     const QString& summary = {}, ApplyRoute route = ApplyRoute::Automatic) const;
     // Which path Apply takes with this plan now, and why; `forecastConflicts` when the preview
-    // says a row will conflict. Runs git: call it on a worker.
-    ApplyPath applyPath(const QList<PlanItem>& plan, bool forecastConflicts = false) const;
+    // says a row will conflict, `resolvedFold` the subject of a squash or fixup whose conflict
+    // the preview settles with a resolution made ahead. Runs git: call it on a worker.
+    ApplyPath applyPath(const QList<PlanItem>& plan, bool forecastConflicts = false,
+                        const std::optional<QString>& resolvedFold = std::nullopt) const;
     RebaseRun driveLoop(const QList<PlanItem>& plan,
                         const std::shared_ptr<ActiveRebase>& active) const;
     // Splits the commit git stopped at; `madeSubjects` gets the subject of every commit made.
