@@ -8,16 +8,19 @@ Button {
     property bool onSelection: false
 
     objectName: "resolveNowButton"
-    // Short, so the subject keeps its room in a narrow list; the tooltip says the rest.
-    text: qsTr("Resolve…")
+    // An icon only, so the subject keeps its room in a narrow list; the tooltip says the rest.
+    text: qsTr("Resolve now…")
+    display: AbstractButton.IconOnly
+    icon.source: "qrc:/qt/qml/Tavrick/Ui/icons/pencil.svg"
+    icon.color: onSelection ? Theme.textOnAccent : Theme.accentText
+    icon.width: 13
+    icon.height: 13
     flat: true
     focusPolicy: Qt.NoFocus // the list's C key does the same
-    font.pixelSize: Theme.caption2Size
-    topPadding: 1
-    bottomPadding: 1
-    leftPadding: 6
-    rightPadding: 6
-    palette.buttonText: onSelection ? Theme.textOnAccent : Theme.accentText
+    padding: 3
+    // The style's background asks for a wide button; the icon is all this one shows.
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Accessible.name: qsTr("Resolve now")
     ToolTip.visible: hovered
     ToolTip.delay: 600

@@ -79,7 +79,7 @@ Item {
             let button = null
             const rowItem = list.itemAtIndex(session.plan.indexOf(idOf(session, "Second edit")))
             tryVerify(() => (button = findNamed(rowItem, "resolveNowButton")) !== null)
-            tryVerify(() => button.visible && button.width > 20)
+            tryVerify(() => button.visible && button.width > 10)
             session.selectCommit(idOf(session, "Second edit"))
             list.forceActiveFocus()
             keyClick(Qt.Key_C)
