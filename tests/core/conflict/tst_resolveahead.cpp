@@ -101,22 +101,8 @@ QList<PlanItem> randomPlan(QList<PlanItem> plan, QRandomGenerator& random) {
         else if (verb < 24)
             row.verb = Verb::Squash;
     }
-    for (PlanItem& row : plan) {
-        if (row.verb == Verb::Drop)
-            continue;
-        if (verbFoldsIntoAbove(row.verb))
-            row.verb = Verb::Pick;
-        break;
-    }
+    pickFirstKeptRow(plan);
     return plan;
-}
-
-void build(GitRepoFixture& repo, const RandomHistory& history) {
-    const GitRunner::RawResult imported = repo.runner().runRaw(
-        {QStringLiteral("fast-import"), QStringLiteral("--quiet")}, {}, history.stream);
-    if (imported.exitCode != 0)
-        qFatal("fast-import failed: %s", imported.standardError.constData());
-    repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard")});
 }
 
 // git's rebase of `plan`, every stop settled by `rule` through the stop's writer.
@@ -289,9 +275,9 @@ private:
         GitRepoFixture ahead;
         GitRepoFixture atStop;
         GitRepoFixture aheadViaGit;
-        build(ahead, history);
-        build(atStop, history);
-        build(aheadViaGit, history);
+        history.importInto(ahead);
+        history.importInto(atStop);
+        history.importInto(aheadViaGit);
         const LoadedPlan loaded =
             RebaseEngine(ahead.runner()).loadPlan(history.commitCount, std::nullopt);
         const QList<PlanItem> plan = randomPlan(loaded.plan, random);

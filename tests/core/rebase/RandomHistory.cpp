@@ -1,5 +1,7 @@
 #include "RandomHistory.h"
 
+#include "GitRepoFixture.h"
+
 #include <QList>
 #include <QMap>
 #include <QStringList>
@@ -249,4 +251,22 @@ private:
 
 RandomHistory RandomHistory::make(QRandomGenerator& random, bool latin1) {
     return Builder(random, latin1).build();
+}
+
+void RandomHistory::importInto(const GitRepoFixture& repo) const {
+    const GitRunner::RawResult imported = repo.runner().runRaw(
+        {QStringLiteral("fast-import"), QStringLiteral("--quiet")}, {}, stream);
+    if (imported.exitCode != 0)
+        qFatal("fast-import failed: %s", imported.standardError.constData());
+    repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard")});
+}
+
+void pickFirstKeptRow(QList<PlanItem>& plan) {
+    for (PlanItem& row : plan) {
+        if (row.verb == Verb::Drop)
+            continue;
+        if (verbFoldsIntoAbove(row.verb))
+            row.verb = Verb::Pick;
+        return;
+    }
 }

@@ -58,11 +58,7 @@ struct Setup {
 
 void build(GitRepoFixture& repo, const RandomHistory& history, const Setup& setup,
            const QString& signingKey) {
-    const GitRunner::RawResult imported = repo.runner().runRaw(
-        {QStringLiteral("fast-import"), QStringLiteral("--quiet")}, {}, history.stream);
-    if (imported.exitCode != 0)
-        qFatal("fast-import failed: %s", imported.standardError.constData());
-    repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard")});
+    history.importInto(repo);
     const auto config = [&](const QString& key, const QString& value) {
         repo.git({QStringLiteral("config"), key, value});
     };
@@ -190,14 +186,7 @@ QList<PlanItem> randomPlan(QList<PlanItem> plan, const RebaseEngine& engine,
         for (PlanItem& row : plan)
             row.verb = Verb::Drop;
     }
-    // The first row kept has nothing to fold into.
-    for (PlanItem& row : plan) {
-        if (row.verb == Verb::Drop)
-            continue;
-        if (verbFoldsIntoAbove(row.verb))
-            row.verb = Verb::Pick;
-        break;
-    }
+    pickFirstKeptRow(plan);
     return plan;
 }
 
