@@ -423,18 +423,31 @@ void RebaseSession::closeSplitSheet() {
     setSplitSheetCommitID({});
 }
 
-bool RebaseSession::canResolveAhead(const QString& id) const {
+bool RebaseSession::isForecastConflictRow(const QString& id) const {
     const std::optional<PlanForecast>& forecast = m_preview.forecast();
-    if (!canEdit() || !forecast || forecast->problemRow < 0 || forecast->conflict.isEmpty())
+    if (!canEdit() || !forecast || forecast->problemRow < 0)
         return false;
     const int row = forecast->problemRow;
     return row < plan().size() && plan()[row].id() == id &&
            forecast->rows[row].kind == RowForecast::Kind::Conflict;
 }
 
+bool RebaseSession::canResolveAhead(const QString& id) const {
+    return isForecastConflictRow(id) && !m_preview.forecast()->conflict.isEmpty();
+}
+
 void RebaseSession::openResolveAhead(const QString& id) {
-    if (!canResolveAhead(id) || m_resolveAheadCommitID == id)
+    if (m_resolveAheadCommitID == id)
         return;
+    if (!canResolveAhead(id)) {
+        // The row offers it, but the forecast could not copy the conflict's files, which were
+        // too big to hold: say so rather than do nothing.
+        if (isForecastConflictRow(id))
+            setActionMessage(tr("This conflict cannot be resolved ahead: its files are too "
+                                "large to copy. Apply will stop at this row, where you can "
+                                "resolve it."));
+        return;
+    }
     m_resolveAheadCommitID = id;
     emit resolveAheadCommitIDChanged();
 }

@@ -232,6 +232,8 @@ signals:
     void diffLoaded();
 
 private:
+    // The row the forecast says will conflict, whether or not its conflict could be copied.
+    bool isForecastConflictRow(const QString& id) const;
     void recomputeChangedFlag();
     // A git path changed in Preferences: what failed under the old one is asked again.
     void retryAfterGitPathChange();

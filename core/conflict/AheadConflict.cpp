@@ -43,14 +43,24 @@ AheadMerge::copy(const PreviewGit& git, const QList<ConflictStages>& stages, qsi
     }
     if (wanted.isEmpty())
         return conflict;
+    // Sizes first, so a conflict in huge files is never read into memory.
+    const QByteArray request = (wanted.join(u'\n') + u'\n').toUtf8();
+    const GitRunner::RawResult sizes = git.runWithIndex(
+        {QStringLiteral("cat-file"), QStringLiteral("--batch-check=%(objectsize)")}, request);
+    if (sizes.exitCode != 0)
+        return std::nullopt;
+    qsizetype total = 0;
+    for (const QByteArray& size : sizes.standardOutput.split('\n')) {
+        total += size.toLongLong();
+        if (total > limit)
+            return std::nullopt;
+    }
     const GitRunner::RawResult result =
-        git.runWithIndex({QStringLiteral("cat-file"), QStringLiteral("--batch")},
-                         (wanted.join(u'\n') + u'\n').toUtf8());
+        git.runWithIndex({QStringLiteral("cat-file"), QStringLiteral("--batch")}, request);
     if (result.exitCode != 0)
         return std::nullopt;
     const QByteArray& out = result.standardOutput;
     qsizetype at = 0;
-    qsizetype total = 0;
     for (const QString& object : wanted) {
         // "<object> blob <size>\n<bytes>\n"
         const qsizetype newline = out.indexOf('\n', at);
@@ -60,8 +70,7 @@ AheadMerge::copy(const PreviewGit& git, const QList<ConflictStages>& stages, qsi
         if (header.size() != 3 || header[1] != "blob")
             return std::nullopt;
         const qsizetype size = header[2].toLongLong();
-        total += size;
-        if (total > limit || newline + 1 + size > out.size())
+        if (newline + 1 + size > out.size())
             return std::nullopt;
         conflict.blobs.insert(object, out.mid(newline + 1, size));
         at = newline + 1 + size + 1;

@@ -611,6 +611,32 @@ private slots:
                  QString());
     }
 
+    // A conflict whose files are too big to copy cannot be resolved ahead; its row still offers
+    // it, so asking says why instead of doing nothing.
+    void conflictTooBigToResolveAheadSaysSo() {
+        GitRepoFixture repo;
+        // Three versions of 25 MB each, more than the 64 MiB held; long lines keep git's diff
+        // quick.
+        QByteArray lines;
+        const QByteArray filler(1000, 'x');
+        for (int i = 0; i < 25'000; ++i)
+            lines += QByteArray::number(i) + filler + '\n';
+        repo.commitFile(QStringLiteral("big.txt"), lines, QStringLiteral("Big"));
+        repo.commitFile(QStringLiteral("big.txt"), "A\n" + lines, QStringLiteral("First change"));
+        repo.commitFile(QStringLiteral("big.txt"), "B\n" + lines, QStringLiteral("Second change"));
+        RebaseSession session;
+        QVERIFY(loaded(session, repo.path()));
+        session.setVerb(idOf(session, QStringLiteral("First change")), Verb::Drop);
+        const QString second = idOf(session, QStringLiteral("Second change"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session.preview()->forecast() && session.preview()->forecast()->problemRow >= 0, 60000);
+        QVERIFY(!session.canResolveAhead(second));
+        session.openResolveAhead(second);
+        QCOMPARE(session.resolveAheadCommitID(), QString());
+        QVERIFY2(session.status().contains(QStringLiteral("cannot be resolved ahead")),
+                 qPrintable(session.status()));
+    }
+
     // A stopped rebase is this window's to resume only when Tavrick started it and no other
     // Tavrick process holds it; otherwise the status says whose it is, and nothing is driven.
     void rebasesNotOursToResume_data() {

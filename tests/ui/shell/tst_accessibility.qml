@@ -113,8 +113,14 @@ Item {
         function test_everyControlIsNamed(data) {
             const window = mainWindow()
             data.show(window)
-            wait(50) // the views finish their layout and a popup its transition
-            compare(fixtures.accessibilityGaps(window), [])
+            // The views finish their layout, a popup its transition, and on a busy machine the
+            // rows' forecast marks arrive a little later.
+            let gaps = fixtures.accessibilityGaps(window)
+            for (let waited = 0; gaps.length > 0 && waited < 5000; waited += 50) {
+                wait(50)
+                gaps = fixtures.accessibilityGaps(window)
+            }
+            compare(gaps, [])
         }
 
         function test_preferencesAreNamed() {
