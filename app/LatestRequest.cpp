@@ -8,8 +8,13 @@ struct ReaderPool : QThreadPool {
     ReaderPool() { setMaxThreadCount(4); }
 };
 Q_GLOBAL_STATIC(ReaderPool, pool)
+Q_GLOBAL_STATIC(QThreadPool, background)
 } // namespace
 
 QThreadPool* readerPool() {
     return pool();
+}
+
+QThreadPool* backgroundPool() {
+    return background();
 }

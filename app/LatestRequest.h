@@ -10,9 +10,15 @@
 
 class QThreadPool;
 
-// The threads that read repositories for the views. Kept apart from the global pool, where a
-// long low-priority hunk count or an apply must not hold up a diff the user is waiting for.
+// The threads that read repositories for the views. Kept apart from the pools of long work,
+// where a hunk count or an apply must not hold up a diff the user is waiting for.
 QThreadPool* readerPool();
+
+// The threads for long work that no view waits on at once (hunk counts, forecasts, parsing a
+// large commit, freeing what a closed sheet held). Qt's global pool is left to Qt: its raster
+// painter cuts large fills into pieces there and waits for them, so a frame drawn while our
+// long work filled that pool would wait for the work to end.
+QThreadPool* backgroundPool();
 
 // One kind of read for one view, run off the UI thread, of which only the newest request
 // matters. At most one runs at a time; a request made meanwhile waits and takes the place of

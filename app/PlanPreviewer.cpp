@@ -2,6 +2,7 @@
 
 #include "Counted.h"
 #include "ForecastTexts.h"
+#include "LatestRequest.h"
 #include "PlanListModel.h"
 #include "RebaseEngine.h"
 
@@ -143,31 +144,32 @@ void PlanPreviewer::start() {
     });
     PlanPreview::Request asked{m_inputs.repoPath, m_inputs.plan.items(), m_inputs.base,
                                m_inputs.originalOrder};
-    watcher->setFuture(QtConcurrent::run([forecaster = m_forecaster, request = std::move(asked),
-                                          graph = m_inputs.graph ? *m_inputs.graph : RangeGraph(),
-                                          cancel = m_cancel]() mutable {
-        // Rows of its own, copied here: rows still shared with the plan would be copied on the
-        // UI thread by the next edit.
-        request.plan = QList<PlanItem>(request.plan.cbegin(), request.plan.cend());
-        const std::function<bool()> cancelled = [cancel] { return cancel->load(); };
-        const PlanStart from =
-            PlanRange::start(request.plan, request.originalOrder, request.base, graph);
-        Answer taken =
-            answer(forecastFromFirstChange(forecaster, request, from, cancelled), request.plan);
-        // The forecast is one input to the path Apply takes, for the rows Apply hands on.
-        if (!cancelled()) {
-            try {
-                taken.applyPath =
-                    RebaseEngine(GitRunner(request.repoPath))
-                        .applyPath(from.plan,
-                                   taken.forecast.status == PlanForecast::Status::Conflict,
-                                   resolvedFold(request.plan, taken.forecast));
-            } catch (const TavrickError&) {
-                // No line about the path, as for a forecast git could not make.
+    watcher->setFuture(QtConcurrent::run(
+        backgroundPool(),
+        [forecaster = m_forecaster, request = std::move(asked),
+         graph = m_inputs.graph ? *m_inputs.graph : RangeGraph(), cancel = m_cancel]() mutable {
+            // Rows of its own, copied here: rows still shared with the plan would be copied on the
+            // UI thread by the next edit.
+            request.plan = QList<PlanItem>(request.plan.cbegin(), request.plan.cend());
+            const std::function<bool()> cancelled = [cancel] { return cancel->load(); };
+            const PlanStart from =
+                PlanRange::start(request.plan, request.originalOrder, request.base, graph);
+            Answer taken =
+                answer(forecastFromFirstChange(forecaster, request, from, cancelled), request.plan);
+            // The forecast is one input to the path Apply takes, for the rows Apply hands on.
+            if (!cancelled()) {
+                try {
+                    taken.applyPath =
+                        RebaseEngine(GitRunner(request.repoPath))
+                            .applyPath(from.plan,
+                                       taken.forecast.status == PlanForecast::Status::Conflict,
+                                       resolvedFold(request.plan, taken.forecast));
+                } catch (const TavrickError&) {
+                    // No line about the path, as for a forecast git could not make.
+                }
             }
-        }
-        return taken;
-    }));
+            return taken;
+        }));
 }
 
 bool PlanPreviewer::available() const {

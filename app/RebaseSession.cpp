@@ -530,7 +530,7 @@ void RebaseSession::loadHunkCountsInBackground() {
         m_plan.setHunkCounts(watcher->result());
         emit hunkCountsLoaded();
     });
-    watcher->setFuture(QtConcurrent::run([repoPath, snapshot] {
+    watcher->setFuture(QtConcurrent::run(backgroundPool(), [repoPath, snapshot] {
         // The pool thread runs rebases next; it must not keep the low priority.
         QThread* thread = QThread::currentThread();
         const QThread::Priority priority = thread->priority() == QThread::InheritPriority

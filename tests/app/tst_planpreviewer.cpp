@@ -1,5 +1,6 @@
 #include "ForecastTexts.h"
 #include "GitRepoFixture.h"
+#include "LatestRequest.h"
 #include "PlanListModel.h"
 #include "PlanPreviewer.h"
 #include "RebaseSession.h"
@@ -108,9 +109,8 @@ private slots:
     // comes back it is dropped, however it ends, and only the newest plan's forecast shows.
     void dropsAForecastANewerPlanOvertook() {
         // Both forecasts run at once, and nothing else runs in the pool: the test counts threads.
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(
-            std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
+        backgroundPool()->waitForDone();
+        backgroundPool()->setMaxThreadCount(std::max(2, backgroundPool()->maxThreadCount()));
         PlanListModel plan;
         const QString repoPath = QStringLiteral("/repo");
         const QString base = QStringLiteral("base");
@@ -137,7 +137,7 @@ private slots:
         const auto letAllAnswer = qScopeGuard([&] {
             olderMayAnswer.release();
             newerMayAnswer.release();
-            QThreadPool::globalInstance()->waitForDone();
+            backgroundPool()->waitForDone();
         });
         QList<qsizetype> shown; // the rows of each forecast shown
         connect(&preview, &PlanPreviewer::forecastReady, this,
@@ -151,8 +151,7 @@ private slots:
 
         // The older forecast answers first: its answer reaches the UI thread, and changes nothing.
         olderMayAnswer.release();
-        QVERIFY(QTest::qWaitFor(
-            [] { return QThreadPool::globalInstance()->activeThreadCount() == 1; }, 30000));
+        QVERIFY(QTest::qWaitFor([] { return backgroundPool()->activeThreadCount() == 1; }, 30000));
         QCoreApplication::processEvents();
         QVERIFY(olderCancelled);
         QCOMPARE(shown, QList<qsizetype>());

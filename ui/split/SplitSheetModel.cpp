@@ -5,6 +5,7 @@
 #include "GitFormat.h"
 #include "GitRunner.h"
 #include "GitText.h"
+#include "LatestRequest.h"
 #include "RebaseSession.h"
 #include "TextTrim.h"
 
@@ -379,15 +380,15 @@ void SplitSheetModel::resetEditing() {
     m_hasDiff = false;
     // A large commit's diff is tens of thousands of strings: they are freed on a worker, not in
     // the frame that closes the sheet.
-    QThreadPool::globalInstance()->start(
-        [hunks = std::exchange(m_hunks, {}), lineStarts = std::exchange(m_lineStarts, {}),
-         idLines = std::exchange(m_idLines, {}),
-         assignments = std::exchange(m_assignments, {})]() mutable {
-            hunks.clear();
-            lineStarts.clear();
-            idLines.clear();
-            assignments.clear();
-        });
+    backgroundPool()->start([hunks = std::exchange(m_hunks, {}),
+                             lineStarts = std::exchange(m_lineStarts, {}),
+                             idLines = std::exchange(m_idLines, {}),
+                             assignments = std::exchange(m_assignments, {})]() mutable {
+        hunks.clear();
+        lineStarts.clear();
+        idLines.clear();
+        assignments.clear();
+    });
     m_files.clear();
     m_collapsed.clear();
     m_fileFirstRows.clear();
@@ -430,7 +431,8 @@ void SplitSheetModel::loadIfNeeded() {
         takeLoadResult(watcher->result(), existing);
     });
     // Off the UI thread, parsing included, so the sheet shows its loading state and stays live.
-    watcher->setFuture(QtConcurrent::run(&SplitSheetModel::readDiff, repoPath, hash));
+    watcher->setFuture(
+        QtConcurrent::run(backgroundPool(), &SplitSheetModel::readDiff, repoPath, hash));
 }
 
 SplitSheetModel::LoadResult SplitSheetModel::readDiff(const QString& repoPath,

@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 QByteArray numberedLines(int count) {
@@ -452,6 +455,29 @@ private slots:
         QCOMPARE(h.sheet.bucketCount(), 2);
         QCOMPARE(h.sheet.statusText(), QStringLiteral("2 buckets empty"));
         QVERIFY(!h.sheet.isValid());
+    }
+
+    // Qt's raster painter cuts a large fill into pieces on the global pool and waits for them,
+    // so long work of ours there would hold up the frames drawn meanwhile.
+    void longWorkLeavesTheGlobalPoolToPainting() {
+        GitRepoFixture repo;
+        const QString id = threeHunkCommit(repo);
+        QThreadPool* global = QThreadPool::globalInstance();
+        global->waitForDone();
+        QSemaphore held;
+        const auto release = qScopeGuard([&] {
+            held.release(global->maxThreadCount());
+            global->waitForDone();
+        });
+        for (int i = 0; i < global->maxThreadCount(); ++i)
+            global->start([&held] { held.acquire(); });
+        QTRY_COMPARE(global->activeThreadCount(), global->maxThreadCount());
+
+        Harness h(repo);
+        QTRY_VERIFY_WITH_TIMEOUT(h.session.planModel()->hunkCounts().contains(id), 30000);
+        QVERIFY(h.open(id));
+        QCOMPARE(h.sheet.hunkTotal(), 3);
+        QCOMPARE(global->activeThreadCount(), global->maxThreadCount());
     }
 
     void loadFailures_data() {
