@@ -1,5 +1,6 @@
 #include "RewriteJournalModel.h"
 
+#include "LatestRequest.h"
 #include "Preferences.h"
 
 #include <QFutureWatcher>
@@ -174,7 +175,7 @@ void RewriteJournalModel::run(Work work, bool writes) {
     });
     const QString path = m_repoPath;
     const QString branch = m_branch;
-    watcher->setFuture(QtConcurrent::run([path, branch, work] {
+    watcher->setFuture(QtConcurrent::run(backgroundPool(), [path, branch, work] {
         const GitRunner git(path);
         // Whatever the work did, the journal is read again after it.
         Snapshot snapshot = work(git);

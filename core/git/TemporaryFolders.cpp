@@ -70,9 +70,8 @@ QStringList TemporaryFolders::removeStale(const QString& parent, const QDateTime
     return removed;
 }
 
-void TemporaryFolders::removeStaleInBackground() {
+void TemporaryFolders::removeStaleInBackground(QThreadPool* pool) {
     const QString parent = QDir::tempPath();
     const QDateTime changedBefore = QDateTime::currentDateTimeUtc().addSecs(-12 * 60 * 60);
-    QThreadPool::globalInstance()->start(
-        [parent, changedBefore] { removeStale(parent, changedBefore); });
+    pool->start([parent, changedBefore] { removeStale(parent, changedBefore); });
 }

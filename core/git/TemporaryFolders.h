@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QThreadPool;
+
 // Tavrick's private folders in the temporary folder: a forecast's objects
 // (tavrick-preview-XXXXXX) and an apply's run (tavrick-XXXXXX, with the reword messages). Each
 // is removed by the run that made it; one left by a run that was killed is removed by a later
@@ -15,6 +17,6 @@ void claim(const QString& folder);
 // Removes from `parent` the folders named as ours, owned by this user (not links), whose
 // maker is gone and that were last changed before `changedBefore`. Returns the paths removed.
 QStringList removeStale(const QString& parent, const QDateTime& changedBefore);
-// removeStale over the temporary folder for folders untouched for 12 hours, on a worker.
-void removeStaleInBackground();
+// removeStale over the temporary folder for folders untouched for 12 hours, on `pool`.
+void removeStaleInBackground(QThreadPool* pool);
 } // namespace TemporaryFolders

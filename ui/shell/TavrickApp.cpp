@@ -1,5 +1,6 @@
 #include "TavrickApp.h"
 
+#include "LatestRequest.h"
 #include "TemporaryFolders.h"
 
 #include <QQmlContext>
@@ -10,7 +11,7 @@ TavrickApp::TavrickApp(QObject* parent)
 
 bool TavrickApp::start() {
     // What a killed earlier run left in the temporary folder goes, without delaying the window.
-    TemporaryFolders::removeStaleInBackground();
+    TemporaryFolders::removeStaleInBackground(backgroundPool());
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine.setInitialProperties(
         {{QStringLiteral("workspace"), QVariant::fromValue(&m_workspace)}});
