@@ -218,6 +218,10 @@ void GitRunner::Pending::write(const QByteArray& data) {
     m_process->write(data);
 }
 
+void GitRunner::Pending::closeInput() {
+    m_process->closeWriteChannel();
+}
+
 std::optional<QByteArray> GitRunner::Pending::readLine() {
     QProcess& process = *m_process;
     while (!process.canReadLine()) {

@@ -66,6 +66,8 @@ public:
         // line (without the newline; none once git has ended without one).
         void write(const QByteArray& data);
         std::optional<QByteArray> readLine();
+        // Ends git's input once what was written is read; git goes on to its end.
+        void closeInput();
 
     private:
         friend class GitRunner;
