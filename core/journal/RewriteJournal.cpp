@@ -154,8 +154,9 @@ QString RewriteJournal::createBackup(const GitRunner& git, const QString& commit
 
 QString RewriteJournal::backupNote(const QString& branch, const QString& summary) {
     // A branch name never holds ": ", so the note splits back unambiguously.
-    return notePrefix + (branch.isEmpty() ? QStringLiteral("(detached)") : branch) +
-           QStringLiteral(": ") + summary;
+    // git trims a reflog message's trailing space, so an empty summary takes no separator.
+    const QString who = branch.isEmpty() ? QStringLiteral("(detached)") : branch;
+    return summary.isEmpty() ? notePrefix + who : notePrefix + who + QStringLiteral(": ") + summary;
 }
 
 QString RewriteJournal::planSummary(const QStringList& originalOrder, const QList<PlanItem>& plan) {
