@@ -4,6 +4,26 @@
 #include "RewriteJournal.h"
 #include "TavrickError.h"
 
+namespace {
+// The journal remembers where the branch and the ones it moved along ended up, so the rewrite
+// can be undone. A journal that cannot be written leaves the rewrite as it is.
+void recordAfter(const GitRunner& git, const RebaseOutcome& outcome) {
+    try {
+        if (outcome.record) {
+            RewriteJournal::writeRecord(git, outcome.backupRef, outcome.record->before,
+                                        outcome.record->record);
+            return;
+        }
+        QString head = outcome.newHead;
+        if (head.isEmpty())
+            head = git.runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})
+                       .standardOutput.trimmed();
+        RewriteJournal::recordAfter(git, outcome.backupRef, head, outcome.movingRefs);
+    } catch (const TavrickError&) {
+    }
+}
+} // namespace
+
 void Rewrite::reread(const HistoryRequest& request, RewriteResult& result) {
     try {
         result.reloaded =
@@ -39,21 +59,9 @@ void Rewrite::settle(const RebaseEngine& runEngine, const HistoryRequest& reques
                     QStringLiteral("\n!! ") + result.restore->detail + QLatin1Char('\n');
         }
         break;
-    case RebaseOutcome::Kind::Success: {
-        // The journal remembers where the branch and the ones it moved along ended up, so the
-        // rewrite can be undone.
-        try {
-            QString head = run.outcome.newHead;
-            if (head.isEmpty())
-                head = engine.runner()
-                           .runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})
-                           .standardOutput.trimmed();
-            RewriteJournal::recordAfter(engine.runner(), run.outcome.backupRef, head,
-                                        run.outcome.movingRefs);
-        } catch (const TavrickError&) {
-        }
+    case RebaseOutcome::Kind::Success:
+        recordAfter(engine.runner(), run.outcome);
         break;
-    }
     }
     reread(request, result);
 }

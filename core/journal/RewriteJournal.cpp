@@ -300,6 +300,11 @@ void RewriteJournal::recordAfter(const GitRunner& git, const QString& backupRef,
         if (!now.isEmpty() && now != it.value())
             record.moved.append({it.key(), it.value(), now});
     }
+    writeRecord(git, backupRef, before, record);
+}
+
+void RewriteJournal::writeRecord(const GitRunner& git, const QString& backupRef,
+                                 const QString& before, const JournalRecord& record) {
     runOrThrow(git,
                {QStringLiteral("update-ref"), afterRefOf(backupRef), record.write(git, before)},
                QStringLiteral("journal"));
