@@ -4,6 +4,8 @@
 #include "RewriteJournal.h"
 #include "TavrickError.h"
 
+#include <future>
+
 namespace {
 // The journal remembers where the branch and the ones it moved along ended up, so the rewrite
 // can be undone. A journal that cannot be written leaves the rewrite as it is.
@@ -59,9 +61,16 @@ void Rewrite::settle(const RebaseEngine& runEngine, const HistoryRequest& reques
                     QStringLiteral("\n!! ") + result.restore->detail + QLatin1Char('\n');
         }
         break;
-    case RebaseOutcome::Kind::Success:
-        recordAfter(engine.runner(), run.outcome);
-        break;
+    case RebaseOutcome::Kind::Success: {
+        // The journal's record is written beside the reload: neither reads what the other
+        // writes, and both are done before the window hears of either.
+        auto recorded = std::async(std::launch::async, [&engine, &outcome = run.outcome] {
+            recordAfter(engine.runner(), outcome);
+        });
+        reread(request, result);
+        recorded.get();
+        return;
+    }
     }
     reread(request, result);
 }
