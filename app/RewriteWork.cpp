@@ -4,6 +4,28 @@
 #include "RewriteJournal.h"
 #include "TavrickError.h"
 
+#include <future>
+
+namespace {
+// The journal remembers where the branch and the ones it moved along ended up, so the rewrite
+// can be undone. A journal that cannot be written leaves the rewrite as it is.
+void recordAfter(const GitRunner& git, const RebaseOutcome& outcome) {
+    try {
+        if (outcome.record) {
+            RewriteJournal::writeRecord(git, outcome.backupRef, outcome.record->before,
+                                        outcome.record->record);
+            return;
+        }
+        QString head = outcome.newHead;
+        if (head.isEmpty())
+            head = git.runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})
+                       .standardOutput.trimmed();
+        RewriteJournal::recordAfter(git, outcome.backupRef, head, outcome.movingRefs);
+    } catch (const TavrickError&) {
+    }
+}
+} // namespace
+
 void Rewrite::reread(const HistoryRequest& request, RewriteResult& result) {
     try {
         result.reloaded =
@@ -40,19 +62,14 @@ void Rewrite::settle(const RebaseEngine& runEngine, const HistoryRequest& reques
         }
         break;
     case RebaseOutcome::Kind::Success: {
-        // The journal remembers where the branch and the ones it moved along ended up, so the
-        // rewrite can be undone.
-        try {
-            QString head = run.outcome.newHead;
-            if (head.isEmpty())
-                head = engine.runner()
-                           .runImpl({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})
-                           .standardOutput.trimmed();
-            RewriteJournal::recordAfter(engine.runner(), run.outcome.backupRef, head,
-                                        run.outcome.movingRefs);
-        } catch (const TavrickError&) {
-        }
-        break;
+        // The journal's record is written beside the reload: neither reads what the other
+        // writes, and both are done before the window hears of either.
+        auto recorded = std::async(std::launch::async, [&engine, &outcome = run.outcome] {
+            recordAfter(engine.runner(), outcome);
+        });
+        reread(request, result);
+        recorded.get();
+        return;
     }
     }
     reread(request, result);

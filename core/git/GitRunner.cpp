@@ -103,7 +103,15 @@ bool waitForGroup(QProcess& process, pid_t group, QDeadlineTimer deadline) {
 }
 #endif
 
+GitLaunchError launchError(const QProcess& process) {
+    return GitLaunchError(
+        QStringLiteral("Could not run %1: %2").arg(process.program(), process.errorString()));
+}
+
 void stop(QProcess& process, qint64 processGroup) {
+    // A git still starting may not have left our process group for its own yet.
+    if (process.state() == QProcess::Starting)
+        process.waitForStarted(-1);
 #ifdef Q_OS_UNIX
     // git runs hooks and helpers of its own, and one may ignore SIGTERM or outlive git: stop
     // the whole group, politely first so git removes its lock files, and return only once
@@ -176,13 +184,15 @@ GitRunner::Pending GitRunner::launch(const QStringList& args, const QMap<QString
     process->setChildProcessModifier([] { ::setsid(); });
 #endif
 
+    // Not waited for: the first wait, read or write finds out whether git started, so runs
+    // started one after another get going side by side.
     process->start();
-    if (!process->waitForStarted(-1))
-        throw GitLaunchError(
-            QStringLiteral("Could not run %1: %2").arg(process->program(), process->errorString()));
+    if (process->state() == QProcess::NotRunning)
+        throw launchError(*process);
 
     if (input) {
-        // A git that stops reading early only makes the write fail; its exit status tells why.
+        // Kept until git reads it. A git that stops reading early only makes the write fail;
+        // its exit status tells why.
         process->write(*input);
         if (!keepInputOpen)
             process->closeWriteChannel();
@@ -208,9 +218,15 @@ void GitRunner::Pending::write(const QByteArray& data) {
     m_process->write(data);
 }
 
+void GitRunner::Pending::closeInput() {
+    m_process->closeWriteChannel();
+}
+
 std::optional<QByteArray> GitRunner::Pending::readLine() {
     QProcess& process = *m_process;
     while (!process.canReadLine()) {
+        if (process.error() == QProcess::FailedToStart)
+            throw launchError(process);
         if (process.state() == QProcess::NotRunning)
             return std::nullopt;
         process.waitForReadyRead(50);
@@ -234,6 +250,8 @@ GitRunner::RawResult GitRunner::Pending::waitRaw() {
         }
     }
 
+    if (process.error() == QProcess::FailedToStart)
+        throw launchError(process);
     RawResult result;
     result.standardOutput = process.readAllStandardOutput();
     result.standardError = process.readAllStandardError();

@@ -58,7 +58,7 @@ public:
         ~Pending();
 
         // Blocks until git exits (its input closed first). Throws GitCancelled once the
-        // runner's flag is set.
+        // runner's flag is set, GitLaunchError when git could not start.
         RawResult waitRaw();
         Result wait();
 
@@ -66,6 +66,8 @@ public:
         // line (without the newline; none once git has ended without one).
         void write(const QByteArray& data);
         std::optional<QByteArray> readLine();
+        // Ends git's input once what was written is read; git goes on to its end.
+        void closeInput();
 
     private:
         friend class GitRunner;
@@ -111,8 +113,8 @@ public:
     // it runs in (GIT_DIR, GIT_WORK_TREE, GIT_INDEX_FILE, ...): the base of every git run.
     static QProcessEnvironment inheritedEnvironment();
 
-    // Starts git and returns at once. Throws GitLaunchError, or GitCancelled once the flag is
-    // set.
+    // Starts git and returns at once. Throws GitCancelled once the flag is set; a git that
+    // cannot start throws GitLaunchError where its answer is taken.
     Pending start(const QStringList& args, const QMap<QString, QString>& env = {},
                   const std::optional<QByteArray>& input = std::nullopt) const;
     // Starts git with its input left open, for a conversation (`update-ref --stdin`): closing

@@ -46,3 +46,12 @@ struct JournalRecord {
     // its hash. Throws EngineError when git refuses.
     QString write(const GitRunner& git, const QString& before) const;
 };
+
+// A record its rewrite knows for certain, with the commit the rewrite started from (the one its
+// backup holds), so it is written without reading anything back.
+struct KnownRecord {
+    QString before;
+    JournalRecord record;
+
+    bool operator==(const KnownRecord&) const = default;
+};

@@ -154,8 +154,9 @@ QString RewriteJournal::createBackup(const GitRunner& git, const QString& commit
 
 QString RewriteJournal::backupNote(const QString& branch, const QString& summary) {
     // A branch name never holds ": ", so the note splits back unambiguously.
-    return notePrefix + (branch.isEmpty() ? QStringLiteral("(detached)") : branch) +
-           QStringLiteral(": ") + summary;
+    // git trims a reflog message's trailing space, so an empty summary takes no separator.
+    const QString who = branch.isEmpty() ? QStringLiteral("(detached)") : branch;
+    return summary.isEmpty() ? notePrefix + who : notePrefix + who + QStringLiteral(": ") + summary;
 }
 
 QString RewriteJournal::planSummary(const QStringList& originalOrder, const QList<PlanItem>& plan) {
@@ -299,6 +300,11 @@ void RewriteJournal::recordAfter(const GitRunner& git, const QString& backupRef,
         if (!now.isEmpty() && now != it.value())
             record.moved.append({it.key(), it.value(), now});
     }
+    writeRecord(git, backupRef, before, record);
+}
+
+void RewriteJournal::writeRecord(const GitRunner& git, const QString& backupRef,
+                                 const QString& before, const JournalRecord& record) {
     runOrThrow(git,
                {QStringLiteral("update-ref"), afterRefOf(backupRef), record.write(git, before)},
                QStringLiteral("journal"));

@@ -55,6 +55,10 @@ QList<JournalEntry> entries(const GitRunner& git);
 // was before the rewrite) the rewrite moved, and where to.
 void recordAfter(const GitRunner& git, const QString& backupRef, const QString& commit,
                  const QMap<QString, QString>& moving = {});
+// The same record from facts the rewrite made sure of itself: the backup holds `before`, and
+// `record` says where the branch and the ones moved along ended. Nothing is read back.
+void writeRecord(const GitRunner& git, const QString& backupRef, const QString& before,
+                 const JournalRecord& record);
 // The newest entry of `branch` whose rewrite left the branch where it still is, if any.
 std::optional<JournalEntry> undoableEntry(const GitRunner& git, const QString& branch);
 

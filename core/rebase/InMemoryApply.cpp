@@ -204,8 +204,8 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
         if (item.verb != Verb::Drop)
             kept.append(item.commit.fullHash);
     }
-    // git waits for each process it starts to be running, so the reads start from threads
-    // of their own.
+    // A run's input and output move only while it is waited for, so each read waits on a
+    // thread of its own.
     const auto beside = [](auto read) { return std::async(std::launch::async, std::move(read)); };
     const QStringList hookNames = RepositoryHooks::duringRebase();
     auto layoutRead = beside([&] {

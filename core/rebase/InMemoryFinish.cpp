@@ -11,6 +11,28 @@ QString reflogAction() {
     return action.isEmpty() ? QStringLiteral("rebase") : action;
 }
 
+// Where a branch moved along ends: at the commit its row became, else where it was.
+QString targetOf(const InMemoryReplay::Result& replayed, const QString& ref,
+                 const QString& before) {
+    return replayed.branchTargets.value(ref.mid(QStringLiteral("refs/heads/").size()), before);
+}
+
+// What the journal keeps of a run that moved every ref itself: the values its transactions
+// set, so none is read back.
+JournalRecord journalRecord(const QString& branch, const QString& summary, const QString& tip,
+                            const QMap<QString, QString>& moving,
+                            const InMemoryReplay::Result& replayed) {
+    JournalRecord record;
+    record.branch = branch;
+    record.summary = summary;
+    record.after = tip;
+    for (auto it = moving.cbegin(); it != moving.cend(); ++it) {
+        if (const QString target = targetOf(replayed, it.key(), it.value()); target != it.value())
+            record.moved.append({it.key(), it.value(), target});
+    }
+    return record;
+}
+
 QString postRewriteList(const QList<QPair<QString, QString>>& pairs) {
     QString list;
     for (const auto& [from, to] : pairs)
@@ -99,8 +121,7 @@ RebaseRun RebaseEngine::finishInMemory(
         branch.update(headName, newTip, oldTip);
     branch.update(QStringLiteral("ORIG_HEAD"), oldTip);
     for (auto it = outcome.movingRefs.cbegin(); it != outcome.movingRefs.cend(); ++it) {
-        const QString target = replayed.branchTargets.value(
-            it.key().mid(QStringLiteral("refs/heads/").size()), it.value());
+        const QString target = targetOf(replayed, it.key(), it.value());
         if (target == it.value())
             others->verify(it.key(), it.value());
         else
@@ -128,11 +149,13 @@ RebaseRun RebaseEngine::finishInMemory(
         git.start({QStringLiteral("symbolic-ref"), QStringLiteral("-m"),
                    reflogAction() + QStringLiteral(" (finish): returning to ") + headName,
                    QStringLiteral("HEAD"), headName});
-    if (others) {
-        if (const std::optional<QString> why = others->commit())
-            outcome.log +=
-                QStringLiteral("!! The other branches did not move: ") + *why + QLatin1Char('\n');
-    }
+    const std::optional<QString> othersStayed = others ? others->commit() : std::nullopt;
+    if (othersStayed)
+        outcome.log += QStringLiteral("!! The other branches did not move: ") + *othersStayed +
+                       QLatin1Char('\n');
+    else
+        outcome.record = KnownRecord{
+            oldTip, journalRecord(origin.branch, summary, newTip, outcome.movingRefs, replayed)};
 
     // git runs post-checkout once per rebase, even when nothing moves.
     if (const std::optional<GitRunner::Result> hook =

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "JournalRecord.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What applying a plan, or one step after a conflict, ended in.
 struct RebaseOutcome {
@@ -29,6 +33,9 @@ struct RebaseOutcome {
     QMap<QString, QString> movingRefs;
     // The run took the in-memory path rather than `git rebase -i`.
     bool inMemory = false;
+    // The journal's record of a success, when the run made the backup and moved every ref
+    // itself; otherwise the journal reads the refs back.
+    std::optional<KnownRecord> record;
 
     bool operator==(const RebaseOutcome&) const = default;
 };

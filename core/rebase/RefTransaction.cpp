@@ -7,11 +7,13 @@ RefTransaction::RefTransaction(const GitRunner& git, const QString& message)
                                           QStringLiteral("-m"), message})) {}
 
 RefTransaction::~RefTransaction() {
-    if (!m_open)
-        return;
-    if (m_started)
+    if (m_open && m_started)
         m_git.write("abort\n");
-    m_git.waitRaw();
+    try {
+        m_git.waitRaw();
+    } catch (const GitLaunchError&) {
+        // git never ran: nothing was locked.
+    }
 }
 
 void RefTransaction::update(const QString& ref, const QString& newValue, const QString& oldValue) {
@@ -36,13 +38,11 @@ std::optional<QString> RefTransaction::prepare() {
 
 std::optional<QString> RefTransaction::commit() {
     m_git.write("commit\n");
-    std::optional<QString> refused = answered("commit");
-    if (!refused) {
-        m_open = false;
-        const GitRunner::Result ended = m_git.wait();
-        if (ended.exitCode != 0)
-            refused = ended.standardError.trimmed();
-    }
+    const std::optional<QString> refused = answered("commit");
+    // Once git said so, the refs have moved and their locks are gone: the caller goes on
+    // while git ends.
+    m_open = false;
+    m_git.closeInput();
     return refused;
 }
 

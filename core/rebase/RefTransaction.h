@@ -25,6 +25,7 @@ public:
     void verify(const QString& ref, const QString& value);
 
     // git's reason when it refused; none once every ref is locked (prepare) or moved (commit).
+    // git ends after the commit; dropping the transaction waits for that.
     std::optional<QString> prepare();
     std::optional<QString> commit();
 

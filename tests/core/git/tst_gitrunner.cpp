@@ -239,6 +239,15 @@ private slots:
     void launchFailureThrows() {
         GitRunner runner(QDir::tempPath() + QStringLiteral("/does-not-exist"));
         QVERIFY_THROWS_EXCEPTION(GitLaunchError, runner.runImpl({QStringLiteral("status")}));
+        // A run started side by side, or a conversation, says so where its answer is taken.
+        QVERIFY_THROWS_EXCEPTION(GitLaunchError,
+                                 runner.start({QStringLiteral("status")}, {}, "input").wait());
+        QVERIFY_THROWS_EXCEPTION(GitLaunchError, [&] {
+            GitRunner::Pending talk =
+                runner.converse({QStringLiteral("update-ref"), QStringLiteral("--stdin")});
+            talk.write("start\n");
+            talk.readLine();
+        }());
     }
 
     void resolvedGitPath_data() {

@@ -433,6 +433,18 @@ private slots:
         QCOMPARE(RewriteJournal::entries(repo.runner()).size(), 1);
     }
 
+    // git trims a reflog message's trailing space: a backup without a summary still names its
+    // branch.
+    void aBackupWithoutASummaryNamesItsBranch() {
+        GitRepoFixture repo;
+        const QString head = repo.commitSeries(1).value(0);
+        const QString backup = RewriteJournal::createBackup(
+            repo.runner(), head, RewriteJournal::backupNote(QStringLiteral("main"), {}));
+        RewriteJournal::recordAfter(repo.runner(), backup, head);
+        QCOMPARE(newest(repo).branch, QStringLiteral("main"));
+        QCOMPARE(newest(repo).summary, QString());
+    }
+
     void pruneKeepsRecentAndTheNewestOfEachBranch() {
         GitRepoFixture repo;
         const QStringList hashes = repo.commitSeries(2);

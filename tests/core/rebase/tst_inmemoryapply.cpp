@@ -1,5 +1,6 @@
 #include "GitRepoFixture.h"
 #include "RebaseEngine.h"
+#include "RewriteJournal.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -151,6 +152,17 @@ private slots:
             QCOMPARE(run.outcome.inMemory, !git);
             QVERIFY2(run.outcome.differences.isEmpty(),
                      qPrintable(run.outcome.differences.join(u'\n')));
+            if (!git) {
+                // What the run knows of the refs it moved is what the journal reads back.
+                QVERIFY(run.outcome.record);
+                RewriteJournal::recordAfter(repo->runner(), run.outcome.backupRef,
+                                            run.outcome.newHead, run.outcome.movingRefs);
+                const JournalEntry entry = RewriteJournal::entries(repo->runner()).value(0);
+                QCOMPARE(run.outcome.record->before, entry.backupCommit);
+                QCOMPARE(run.outcome.record->record,
+                         (JournalRecord{entry.branch, entry.summary, entry.afterCommit,
+                                        entry.movedRefs}));
+            }
             runLogs[index] = run.outcome.droppedAsEmpty.join(u',');
             states[index++] = log(*repo, QStringLiteral("HEAD")) +
                               log(*repo, QStringLiteral("stacked")) +
