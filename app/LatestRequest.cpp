@@ -8,7 +8,12 @@ struct ReaderPool : QThreadPool {
     ReaderPool() { setMaxThreadCount(4); }
 };
 Q_GLOBAL_STATIC(ReaderPool, pool)
-Q_GLOBAL_STATIC(QThreadPool, background)
+struct BackgroundPool : QThreadPool {
+    // Its work mostly waits for git too, and an apply must not queue behind a forecast and a
+    // hunk count, so there are more threads than cores.
+    BackgroundPool() { setMaxThreadCount(8); }
+};
+Q_GLOBAL_STATIC(BackgroundPool, background)
 } // namespace
 
 QThreadPool* readerPool() {

@@ -14,10 +14,10 @@ class QThreadPool;
 // where a hunk count or an apply must not hold up a diff the user is waiting for.
 QThreadPool* readerPool();
 
-// The threads for long work that no view waits on at once (hunk counts, forecasts, parsing a
-// large commit, freeing what a closed sheet held). Qt's global pool is left to Qt: its raster
-// painter cuts large fills into pieces there and waits for them, so a frame drawn while our
-// long work filled that pool would wait for the work to end.
+// The threads for long work that no view waits on at once (hunk counts, forecasts, an apply,
+// parsing a large commit, freeing what a closed sheet held). Qt's global pool is left to Qt:
+// its raster painter cuts large fills into pieces there and waits for them, so a frame drawn
+// while our long work filled that pool would wait for the work to end.
 QThreadPool* backgroundPool();
 
 // One kind of read for one view, run off the UI thread, of which only the newest request

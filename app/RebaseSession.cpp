@@ -569,7 +569,7 @@ void RebaseSession::runRewrite(RewriteWork work, const QString& errorPrefix) {
         const FinishedRewrite finished = watcher->result();
         finishOperation(finished.result, finished.rows, errorPrefix);
     });
-    watcher->setFuture(QtConcurrent::run([work = std::move(work), start] {
+    watcher->setFuture(QtConcurrent::run(backgroundPool(), [work = std::move(work), start] {
         FinishedRewrite finished{work(start), {}};
         if (finished.result.reloaded)
             finished.rows = PlanRows(finished.result.reloaded->plan);
