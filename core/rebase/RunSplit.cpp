@@ -13,6 +13,11 @@ QString RebaseEngine::runSplit(const EditPlan& plan, const QString& originalSubj
     // part keeps.
     const SplitParts::Source stopped = SplitParts::read(run, QStringLiteral("HEAD"));
 
+    // git reset moves ORIG_HEAD, which the rebase set to the branch's old tip: it goes back
+    // once the parts are made.
+    const QString origHead = git.runImpl({QStringLiteral("rev-parse"), QStringLiteral("-q"),
+                                          QStringLiteral("--verify"), QStringLiteral("ORIG_HEAD")})
+                                 .standardOutput.trimmed();
     QString log;
     const GitRunner::Result reset =
         git.runImpl({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("HEAD^")});
@@ -38,6 +43,10 @@ QString RebaseEngine::runSplit(const EditPlan& plan, const QString& originalSubj
     const CommitEncoding encoding(
         git.runImpl({QStringLiteral("config"), QStringLiteral("i18n.commitEncoding")})
             .standardOutput.trimmed());
-    return log + SplitParts::make(run, stopped, QStringLiteral("HEAD"), plan, originalSubject,
-                                  encoding, commit, madeSubjects);
+    log += SplitParts::make(run, stopped, QStringLiteral("HEAD"), plan, originalSubject, encoding,
+                            commit, madeSubjects);
+    if (!origHead.isEmpty())
+        git.runImpl({QStringLiteral("update-ref"), QStringLiteral("--no-deref"),
+                     QStringLiteral("ORIG_HEAD"), origHead});
+    return log;
 }
