@@ -95,8 +95,13 @@ std::optional<EditPlan> randomSplit(const RebaseEngine& engine, const PlanItem& 
     const int parts = 2 + random.bounded(2);
     EditPlan plan;
     for (int p = 0; p < parts; ++p) {
+        // Now and then a subject git's path commits as "(empty)", or one beyond ASCII.
+        const int kind = random.bounded(10);
         Bucket bucket;
-        bucket.subject = QStringLiteral("Part %1 of %2").arg(p + 1).arg(row.commit.shortHash);
+        bucket.subject = kind == 0 ? QStringLiteral("  ")
+                         : kind == 1
+                             ? QStringLiteral("Teil %1: Grüße").arg(p + 1)
+                             : QStringLiteral("Part %1 of %2").arg(p + 1).arg(row.commit.shortHash);
         plan.buckets.append(bucket);
     }
     for (const QString& id : ids) {
@@ -147,9 +152,9 @@ QList<PlanItem> randomPlan(QList<PlanItem> plan, const RebaseEngine& engine,
             row.verb = Verb::Drop;
         }
     }
-    // A split in about a fifth of the plans: more would leave few plans to compare while
-    // splits stop in git.
-    if (random.bounded(100) < 20) {
+    // A split in about two plans of five, now and then two.
+    for (int splits = random.bounded(100) < 40 ? 1 + (random.bounded(100) < 25) : 0; splits > 0;
+         --splits) {
         PlanItem& row = plan[bounded(random, plan.size())];
         if (std::optional<EditPlan> split = randomSplit(engine, row, random)) {
             row.verb = Verb::Edit;
