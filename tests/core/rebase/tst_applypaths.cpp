@@ -241,6 +241,7 @@ QString outcomeText(const Applied& applied) {
 
 struct Tally {
     int inMemory = 0;           // applied both ways and compared
+    int splits = 0;             // of those, plans with a split
     int declined = 0;           // left to git by the in-memory path
     int conflicts = 0;          // of those, git stopped on a conflict
     int gitFailed = 0;          // of those, git's run failed otherwise
@@ -297,6 +298,8 @@ QString bothWays(const GitRepoFixture& viaGit, const GitRepoFixture& inMemory,
         return outcomes;
     }
     ++tally.inMemory;
+    tally.splits += std::any_of(plan.cbegin(), plan.cend(),
+                                [](const PlanItem& row) { return row.verb == Verb::Edit; });
     QStringList found;
     if (!memory.run.outcome.inMemory)
         found << QStringLiteral("the in-memory route did not say it ran in memory");
@@ -333,9 +336,10 @@ private slots:
         const PropertyCases cases = PropertyCases::run(
             "TAVRICK_APPLY", defaultSeed, defaultCases,
             [&](quint32 seed, int index) { return runCase(seed, index, tally); });
-        qInfo("seed %u: %d plans applied both ways, %d left to git (%d conflicts, %d failed in "
-              "git)",
-              cases.seed, tally.inMemory, tally.declined, tally.conflicts, tally.gitFailed);
+        qInfo("seed %u: %d plans applied both ways (%d with a split), %d left to git (%d "
+              "conflicts, %d failed in git)",
+              cases.seed, tally.inMemory, tally.splits, tally.declined, tally.conflicts,
+              tally.gitFailed);
         if (!tally.reasons.isEmpty())
             qInfo("left to git because:\n%s", qPrintable(tally.describe()));
         QVERIFY2(cases.failed.isEmpty(),
