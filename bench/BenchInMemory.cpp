@@ -1,6 +1,7 @@
 #include "BenchRebase.h"
 #include "BenchSupport.h"
 #include "BenchWindow.h"
+#include "HunkParser.h"
 #include "Measures.h"
 #include "RebaseEngine.h"
 #include "RebaseSession.h"
@@ -93,6 +94,42 @@ void measureTouchedFiles(const Options& options, const QString& repo, const QStr
                 QStringLiteral("= %1 (files that differ between the tips)").arg(differ),
                 inMemory == differ ? QStringLiteral("PASS") : QStringLiteral("MISS")});
 }
+
+// The 12-row plan with one row split into two parts: in memory against git's path, both
+// through RebaseEngine::apply (git's path stops at the split and makes the parts there).
+void measureSplit(const Options& options, const QString& repo, const QString& tip) {
+    resetBranch(repo, tip);
+    const RebaseEngine engine{GitRunner(repo)};
+    const LoadedPlan loaded = engine.loadPlan(shortPlan, std::nullopt);
+    QList<PlanItem> plan = swapped(loaded.plan);
+    PlanItem& row = plan[shortPlan / 2];
+    QStringList ids = HunkParser::parse(engine.commitPatch(row.id())).changeIDs().values();
+    if (ids.isEmpty())
+        qFatal("the row to split changes nothing");
+    ids.sort();
+    row.verb = Verb::Edit;
+    row.editPlan = EditPlan{
+        {Bucket{QUuid::createUuid(), QStringLiteral("First part"), QSet<QString>{ids.value(0)}},
+         Bucket{QUuid::createUuid(), QStringLiteral("Second part"),
+                QSet<QString>(ids.cbegin() + 1, ids.cend())}}};
+    const auto applied = [&](ApplyRoute route) {
+        resetBranch(repo, tip);
+        RebaseRun run;
+        const double ms = elapsedMs(
+            [&] { run = RebaseEngine(GitRunner(repo)).apply(plan, loaded.origin(), {}, route); });
+        if (run.outcome.kind != RebaseOutcome::Kind::Success ||
+            run.outcome.inMemory != (route == ApplyRoute::InMemory))
+            qFatal("the split plan did not apply: %s", qPrintable(run.outcome.log));
+        return ms;
+    };
+    const QList<Stats> stats =
+        timeInterleaved(options.runsOr(21), {[&] { return applied(ApplyRoute::InMemory); },
+                                             [&] { return applied(ApplyRoute::GitRebase); }});
+    emitRow(ratioRow(QStringLiteral("13g"),
+                     QStringLiteral("Apply the 12-row plan with one row split in two, 201-file "
+                                    "tree: in memory vs RebaseEngine::apply by `git rebase -i`"),
+                     stats[0], stats[1], std::nullopt));
+}
 } // namespace
 
 void measureInMemoryApply(const Options& options) {
@@ -135,6 +172,7 @@ void measureInMemoryApply(const Options& options) {
                         QStringLiteral("12-row pure reorder (same final tree)"), false);
     measureTouchedFiles(options, repo, tip, QStringLiteral("13f"),
                         QStringLiteral("the same reorder dropping one row"), true);
+    measureSplit(options, repo, tip);
 }
 
 void measureInMemoryFrameGaps(const Options& options) {

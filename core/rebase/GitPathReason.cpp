@@ -3,7 +3,12 @@
 QString gitPathText(GitPathReason reason, const QString& detail) {
     switch (reason) {
     case GitPathReason::EditStop:
-        return QStringLiteral("the plan stops to edit or split a commit.");
+        return QStringLiteral("the plan stops to edit a commit.");
+    case GitPathReason::SplitBeforeFold:
+        return QStringLiteral("a squash or fixup folds into the split of “%1”.").arg(detail);
+    case GitPathReason::SplitDiffers:
+        return QStringLiteral("the split of “%1” cannot be made in memory as git makes it.")
+            .arg(detail);
     case GitPathReason::ForecastConflict:
         return QStringLiteral("a row is expected to conflict, and git stops there for you.");
     case GitPathReason::Conflict:

@@ -5,7 +5,9 @@
 // Why a plan takes `git rebase -i` rather than the in-memory path: each case where replaying
 // in memory would not give exactly what git gives, or where git must stop for the user.
 enum class GitPathReason {
-    EditStop,          // an edit row: git stops there (a split runs on that stop)
+    EditStop,          // an edit row without a split: git stops there
+    SplitBeforeFold,   // a squash or fixup folds into a split's last part
+    SplitDiffers,      // a split whose parts do not come out in memory as git makes them
     ForecastConflict,  // the preview says a row conflicts; the conflict flow needs git's stop
     Conflict,          // a merge conflicted while replaying
     ResolvedFold,      // a squash or fixup resolved ahead: git amends it in its own way

@@ -3,6 +3,7 @@
 #include "GitPathReason.h"
 #include "GitText.h"
 #include "InMemoryReplay.h"
+#include "InMemorySplit.h"
 #include "PreviewGit.h"
 #include "RebaseEngine.h"
 #include "RepositoryHooks.h"
@@ -63,10 +64,8 @@ RebaseEngine::inMemoryObstacle(const QList<PlanItem>& plan, const RewriteConfig&
     const auto because = [](GitPathReason reason, const QString& detail = {}) {
         return GitPathReasonText{reason, gitPathText(reason, detail)};
     };
-    for (const PlanItem& row : plan) {
-        if (row.verb == Verb::Edit)
-            return because(GitPathReason::EditStop);
-    }
+    if (std::optional<GitPathReasonText> edit = InMemorySplit::obstacle(plan))
+        return edit;
     if (layout().branch.isEmpty())
         return because(GitPathReason::DetachedHead);
     if (config.notesRewrite || !qEnvironmentVariableIsEmpty("GIT_NOTES_REWRITE_REF"))
@@ -78,8 +77,10 @@ RebaseEngine::inMemoryObstacle(const QList<PlanItem>& plan, const RewriteConfig&
     QStringList perStep{QStringLiteral("prepare-commit-msg"), QStringLiteral("post-commit"),
                         QStringLiteral("reference-transaction"),
                         QStringLiteral("post-index-change")};
-    if (std::any_of(plan.cbegin(), plan.cend(),
-                    [](const PlanItem& row) { return asRun(row).verb == Verb::Reword; }))
+    // git commits a reword, and each part of a split, with `git commit`.
+    if (std::any_of(plan.cbegin(), plan.cend(), [](const PlanItem& row) {
+            return asRun(row).verb == Verb::Reword || InMemorySplit::splits(row);
+        }))
         perStep << QStringLiteral("pre-commit") << QStringLiteral("commit-msg");
     // post-rewrite also hears of every amend (each reword, squash and fixup step).
     if (editsMessages(plan))
@@ -313,6 +314,7 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
     input.refUpdatesAfter = refUpdatesAfter(plan, moving);
     input.committer = ident.standardOutput.trimmed();
     input.encoding = CommitObject::isUtf8(encoding) ? QByteArray() : encoding;
+    input.topLevel = layout().topLevel;
 
     const QString headName = QStringLiteral("refs/heads/") + layout().branch;
     InMemoryReplay::Result replayed;

@@ -65,7 +65,8 @@ RebaseRun RebaseEngine::finishInMemory(
         return run;
     };
 
-    outcome.log = QStringLiteral("── Applying in memory onto %1 ──\n").arg(origin.base.left(7));
+    outcome.log = QStringLiteral("── Applying in memory onto %1 ──\n").arg(origin.base.left(7)) +
+                  replayed.log;
     // The ref transactions' processes start now, so they are ready once the checks and the
     // backup are done.
     const GitRunner git = m_runner.uncancellable();
@@ -178,6 +179,7 @@ RebaseRun RebaseEngine::finishInMemory(
     finished.originalTree = layout().headTree;
     finished.expectedMessages = expectedMessages;
     finished.droppedAsEmpty = replayed.droppedAsEmpty;
+    finished.splitSubjects = replayed.splitSubjects;
     outcome.kind = RebaseOutcome::Kind::Success;
     verify(plan, finished, NewHistory{replayed.history, std::nullopt}, outcome);
     return run;

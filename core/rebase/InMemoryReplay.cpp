@@ -2,6 +2,7 @@
 
 #include "CommitEncoding.h"
 #include "GitText.h"
+#include "InMemorySplit.h"
 #include "PreviewGit.h"
 #include "ResolvedTree.h"
 
@@ -52,7 +53,8 @@ public:
                 fold(i);
                 break;
             case Verb::Edit:
-                throw Declined{GitPathReason::EditStop, row.commit.subject};
+                split(i);
+                break;
             }
             if (m_chain && m_chain->lastRow == i)
                 closeChain();
@@ -178,6 +180,58 @@ private:
         }
         if (end == i)
             closeChain();
+    }
+
+    // git picks the row, stops, and the split makes its parts over where the rebase stood.
+    void split(qsizetype i) {
+        const PlanItem& row = m_in.plan[i];
+        const QString& hash = row.commit.fullHash;
+        if (!InMemorySplit::splits(row))
+            throw Declined{GitPathReason::EditStop, row.commit.subject};
+        if (chainEnd(i) > i)
+            throw Declined{GitPathReason::SplitBeforeFold, row.commit.subject};
+        const Original& commit = original(row);
+        if (commit.parent.isEmpty())
+            throw Declined{GitPathReason::RootCommit, row.commit.subject};
+        m_leading = false;
+        m_resolvedRow = false;
+        const bool forward = commit.parent == m_head;
+        const QString tree = forward ? commit.tree : merged(row, commit);
+        // A conflict git stops on is settled and committed there: git's path has no split
+        // stop then, and a pick that became empty is skipped at its stop.
+        if (std::exchange(m_resolvedRow, false) ||
+            (tree == m_headTree && commit.tree != treeOf(commit.parent, row.commit.subject)))
+            throw Declined{GitPathReason::SplitDiffers, row.commit.subject};
+
+        InMemorySplit::Input input{.topLevel = m_in.topLevel,
+                                   .row = hash,
+                                   .subject = row.commit.subject,
+                                   .plan = *row.editPlan,
+                                   .picked = std::nullopt,
+                                   .parent = m_head,
+                                   .parentTree = m_headTree,
+                                   .committer = m_in.committer,
+                                   .encoding = m_in.encoding};
+        if (!forward)
+            input.picked = CommitObject{.tree = tree,
+                                        .parents = {m_head},
+                                        .author = commit.author,
+                                        .committer = m_in.committer,
+                                        .encoding = m_in.encoding,
+                                        .message = commit.message};
+        const InMemorySplit::Result made = InMemorySplit::run(input, m_git, m_write);
+        for (const InMemorySplit::Part& part : made.parts) {
+            m_result.history.append({part.hash, part.tree, shown(part.message)});
+            m_head = part.hash;
+            m_headTree = part.tree;
+        }
+        // git reports the split commit as rewritten into the last part.
+        m_result.rewritten.append({hash, m_head});
+        m_result.splitSubjects.insert(hash, made.subjects);
+        m_result.log += QStringLiteral("── Splitting %1 into %2 commits ──\n")
+                            .arg(row.commit.shortHash)
+                            .arg(row.editPlan->buckets.size()) +
+                        made.log;
     }
 
     void openChain(qsizetype head, qsizetype end, const Original& commit, const QString& tree,

@@ -44,6 +44,7 @@ struct Input {
     QList<QStringList> refUpdatesAfter;    // per row: branches that move to where it ends up
     QByteArray committer;
     QByteArray encoding; // i18n.commitEncoding; "" for UTF-8
+    QString topLevel;    // where splits run git
 };
 
 struct Result {
@@ -54,6 +55,8 @@ struct Result {
     QList<QPair<QString, QString>> rewritten; // old → new, as git reports them to post-rewrite
     QMap<QString, QString> branchTargets;     // short branch name → commit
     QStringList droppedAsEmpty;               // "abc1234 Subject"
+    QMap<QString, QStringList> splitSubjects; // by split row: the subjects of its parts
+    QString log;                              // what the splits did
 };
 
 // `write` stores one commit object and returns its hash. Throws Declined, or the errors of

@@ -6,6 +6,7 @@
 #include "RebaseEngine.h"
 #include "RebaseMark.h"
 #include "RewriteJournal.h"
+#include "SplitParts.h"
 #include "TemporaryFolders.h"
 
 #include <QDir>
@@ -305,7 +306,10 @@ RebaseEngine::EncodedMessages RebaseEngine::encoded(const QMap<QString, QString>
                                                     const QList<PlanItem>& plan,
                                                     const QString& encodingName) {
     EncodedMessages result;
-    if (messages.isEmpty())
+    const bool splits = std::any_of(plan.cbegin(), plan.cend(), [](const PlanItem& item) {
+        return item.verb == Verb::Edit && item.editPlan && !item.editPlan->buckets.isEmpty();
+    });
+    if (messages.isEmpty() && !splits)
         return result;
     const CommitEncoding encoding(encodingName);
     if (!encoding.isKnown()) {
@@ -331,6 +335,22 @@ RebaseEngine::EncodedMessages RebaseEngine::encoded(const QMap<QString, QString>
         }
         result.bytes.insert(it.key(), *bytes);
         result.readBack.insert(it.key(), encoding.decode(*bytes));
+    }
+    // A split's parts are committed with the subjects typed for them.
+    for (const PlanItem& item : plan) {
+        if (item.verb != Verb::Edit || !item.editPlan)
+            continue;
+        for (const QString& subject : SplitParts::subjects(*item.editPlan)) {
+            QStringList unwritable;
+            if (encoding.encode(subject, &unwritable))
+                continue;
+            result.problem =
+                QStringLiteral("A part of the split of “%1” has characters %2 cannot hold (the "
+                               "encoding i18n.commitEncoding names): %3. Change its subject or "
+                               "the setting.")
+                    .arg(item.commit.subject, encoding.name(), unwritable.join(QLatin1Char(' ')));
+            return result;
+        }
     }
     return result;
 }

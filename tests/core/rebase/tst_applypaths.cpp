@@ -95,8 +95,13 @@ std::optional<EditPlan> randomSplit(const RebaseEngine& engine, const PlanItem& 
     const int parts = 2 + random.bounded(2);
     EditPlan plan;
     for (int p = 0; p < parts; ++p) {
+        // Now and then a subject git's path commits as "(empty)", or one beyond ASCII.
+        const int kind = random.bounded(10);
         Bucket bucket;
-        bucket.subject = QStringLiteral("Part %1 of %2").arg(p + 1).arg(row.commit.shortHash);
+        bucket.subject = kind == 0 ? QStringLiteral("  ")
+                         : kind == 1
+                             ? QStringLiteral("Teil %1: Grüße").arg(p + 1)
+                             : QStringLiteral("Part %1 of %2").arg(p + 1).arg(row.commit.shortHash);
         plan.buckets.append(bucket);
     }
     for (const QString& id : ids) {
@@ -147,9 +152,9 @@ QList<PlanItem> randomPlan(QList<PlanItem> plan, const RebaseEngine& engine,
             row.verb = Verb::Drop;
         }
     }
-    // A split in about a fifth of the plans: more would leave few plans to compare while
-    // splits stop in git.
-    if (random.bounded(100) < 20) {
+    // A split in about two plans of five, now and then two.
+    for (int splits = random.bounded(100) < 40 ? 1 + (random.bounded(100) < 25) : 0; splits > 0;
+         --splits) {
         PlanItem& row = plan[bounded(random, plan.size())];
         if (std::optional<EditPlan> split = randomSplit(engine, row, random)) {
             row.verb = Verb::Edit;
@@ -236,6 +241,7 @@ QString outcomeText(const Applied& applied) {
 
 struct Tally {
     int inMemory = 0;           // applied both ways and compared
+    int splits = 0;             // of those, plans with a split
     int declined = 0;           // left to git by the in-memory path
     int conflicts = 0;          // of those, git stopped on a conflict
     int gitFailed = 0;          // of those, git's run failed otherwise
@@ -292,6 +298,8 @@ QString bothWays(const GitRepoFixture& viaGit, const GitRepoFixture& inMemory,
         return outcomes;
     }
     ++tally.inMemory;
+    tally.splits += std::any_of(plan.cbegin(), plan.cend(),
+                                [](const PlanItem& row) { return row.verb == Verb::Edit; });
     QStringList found;
     if (!memory.run.outcome.inMemory)
         found << QStringLiteral("the in-memory route did not say it ran in memory");
@@ -328,9 +336,10 @@ private slots:
         const PropertyCases cases = PropertyCases::run(
             "TAVRICK_APPLY", defaultSeed, defaultCases,
             [&](quint32 seed, int index) { return runCase(seed, index, tally); });
-        qInfo("seed %u: %d plans applied both ways, %d left to git (%d conflicts, %d failed in "
-              "git)",
-              cases.seed, tally.inMemory, tally.declined, tally.conflicts, tally.gitFailed);
+        qInfo("seed %u: %d plans applied both ways (%d with a split), %d left to git (%d "
+              "conflicts, %d failed in git)",
+              cases.seed, tally.inMemory, tally.splits, tally.declined, tally.conflicts,
+              tally.gitFailed);
         if (!tally.reasons.isEmpty())
             qInfo("left to git because:\n%s", qPrintable(tally.describe()));
         QVERIFY2(cases.failed.isEmpty(),

@@ -1,6 +1,8 @@
 #include "GitRepoFixture.h"
+#include "HunkParser.h"
 #include "RebaseEngine.h"
 #include "RewriteJournal.h"
+#include "TavrickError.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -72,7 +74,10 @@ QList<PlanItem> planned(const LoadedPlan& loaded, const QString& script) {
             item.verb = Verb::Drop;
         else if (verb == u'e')
             item.verb = Verb::Edit;
-        else if (verb == u'r') {
+        else if (verb == u'x') { // a split: one part, and whatever it misses left over
+            item.verb = Verb::Edit;
+            item.editPlan = EditPlan{{Bucket{QUuid::createUuid(), QStringLiteral("Part"), {}}}};
+        } else if (verb == u'r') {
             item.verb = Verb::Reword;
             item.newMessage = QStringLiteral("Reworded ") + item.commit.subject;
         }
@@ -178,6 +183,172 @@ private slots:
         }
         QCOMPARE(states[1], states[0]);
         QCOMPARE(runLogs[1], runLogs[0]);
+    }
+
+    // A split in memory makes the parts git's path makes at its edit stop, byte for byte, and
+    // reports the split commit rewritten into its last part, as git does.
+    void splitsAsGitDoes_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("in place: git fast-forwards, then splits") << "1 x2 3";
+        QTest::newRow("moved") << "x2 1 3";
+        QTest::newRow("after a drop") << "d1 x2 3";
+    }
+    void splitsAsGitDoes() {
+        QFETCH(QString, script);
+        const ScopedEnvironment date({{"GIT_COMMITTER_DATE", fixedDate}});
+        QString states[2];
+        for (const ApplyRoute route : {ApplyRoute::GitRebase, ApplyRoute::InMemory}) {
+            GitRepoFixture repo;
+            QByteArray lines;
+            for (int i = 1; i <= 30; ++i)
+                lines += QByteArray::number(i) + '\n';
+            repo.commitFile(QStringLiteral("a.txt"), lines, QStringLiteral("Base"));
+            repo.commitFile(QStringLiteral("other.txt"), "other\n", QStringLiteral("Other"));
+            repo.write(QStringLiteral("a.txt"),
+                       QByteArray(lines).replace("\n2\n", "\ntwo\n").replace("\n28\n", "\nx\n"));
+            repo.write(QStringLiteral("new.txt"), "new\n");
+            repo.git({QStringLiteral("add"), QStringLiteral("-A")});
+            repo.git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"),
+                      QStringLiteral("Split me"), QStringLiteral("-m"),
+                      QStringLiteral("The story.")},
+                     {{QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral(" Ada Jr. ")},
+                      {QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("ada@example.com")},
+                      {QStringLiteral("GIT_AUTHOR_DATE"), QStringLiteral("@1700000000 +0530")}});
+            repo.git({QStringLiteral("branch"), QStringLiteral("stacked")});
+            repo.git({QStringLiteral("config"), QStringLiteral("rebase.updateRefs"),
+                      QStringLiteral("true")});
+            repo.commitFile(QStringLiteral("a.txt"),
+                            QByteArray(lines)
+                                .replace("\n2\n", "\ntwo\n")
+                                .replace("\n28\n", "\nx\n")
+                                .replace("\n15\n", "\nfifteen\n"),
+                            QStringLiteral("Third"));
+            writeHook(repo, QStringLiteral("post-rewrite"), "cat >>../rewritten.log\n");
+
+            const LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(3, std::nullopt);
+            QList<PlanItem> plan = planned(loaded, script);
+            for (PlanItem& row : plan) {
+                if (!row.editPlan)
+                    continue;
+                const ParsedDiff diff =
+                    HunkParser::parse(RebaseEngine(repo.runner()).commitPatch(row.id()));
+                const QString twoToTwo = diff.allHunks().value(0).id();
+                const QString newFile = diff.files.value(1).hunks.value(0).id();
+                row.editPlan =
+                    EditPlan{{Bucket{QUuid::createUuid(), QStringLiteral("First"), {twoToTwo}},
+                              Bucket{QUuid::createUuid(), QStringLiteral(" "), {newFile}}}};
+            }
+            const RebaseRun run = apply(repo, plan, loaded.origin(), route);
+            QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
+            QCOMPARE(run.outcome.inMemory, route == ApplyRoute::InMemory);
+            QVERIFY2(run.outcome.differences.isEmpty(),
+                     qPrintable(run.outcome.differences.join(u'\n')));
+            const QStringList subjects =
+                repo.git({QStringLiteral("log"), QStringLiteral("--reverse"),
+                          QStringLiteral("--format=%s"), loaded.base + QStringLiteral("..")})
+                    .split(u'\n', Qt::SkipEmptyParts);
+            QVERIFY2(subjects.contains(QStringLiteral("First")) &&
+                         subjects.contains(QStringLiteral("(empty)")) &&
+                         subjects.contains(QStringLiteral("Split me (leftover)")),
+                     qPrintable(subjects.join(u'\n')));
+            // (Both repositories share the folder the hook writes to.)
+            QFile rewritten(repo.path() + QStringLiteral("/../rewritten.log"));
+            QVERIFY(rewritten.open(QIODevice::ReadOnly));
+            const QString rewrittenPairs = QString::fromLatin1(rewritten.readAll());
+            QVERIFY(!rewrittenPairs.isEmpty());
+            rewritten.remove();
+            states[route == ApplyRoute::InMemory] =
+                log(repo, QStringLiteral("HEAD")) + log(repo, QStringLiteral("stacked")) +
+                rewrittenPairs +
+                repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")});
+        }
+        QCOMPARE(states[1], states[0]);
+    }
+
+    // A split git's path would not stop at (its pick became empty) is left to git, which
+    // drops it as empty.
+    void splitThatBecomesEmptyTakesGitsPath() {
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+        repo.commitFile(QStringLiteral("a.txt"), "two\n", QStringLiteral("Two"));
+        repo.commitFile(QStringLiteral("a.txt"), "one\n", QStringLiteral("Back to one"));
+        repo.commitFile(QStringLiteral("a.txt"), "two\n", QStringLiteral("Two again"));
+        const LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(3, std::nullopt);
+        const QList<PlanItem> plan = planned(loaded, QStringLiteral("1 x3 2"));
+        const RebaseRun run = apply(repo, plan, loaded.origin(), ApplyRoute::Automatic);
+        QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success, qPrintable(run.outcome.log));
+        QVERIFY(!run.outcome.inMemory);
+        QVERIFY2(run.outcome.log.contains(
+                     QStringLiteral("the split of “Two again” cannot be made in memory")),
+                 qPrintable(run.outcome.log));
+        QCOMPARE(run.outcome.droppedAsEmpty,
+                 QStringList{loaded.plan[2].commit.shortHash + QStringLiteral(" Two again")});
+        QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("one\n"));
+    }
+
+    // A split's subjects are written in i18n.commitEncoding on both paths; one the encoding
+    // cannot hold is refused before anything changes.
+    void splitSubjectsInTheCommitEncoding_data() {
+        QTest::addColumn<ApplyRoute>("route");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("git rebase -i") << ApplyRoute::GitRebase << "Grüße" << true;
+        QTest::newRow("in memory") << ApplyRoute::InMemory << "Grüße" << true;
+        QTest::newRow("git rebase -i, no place for it")
+            << ApplyRoute::GitRebase << "Teil — zwei" << false;
+        QTest::newRow("in memory, no place for it")
+            << ApplyRoute::InMemory << "Teil — zwei" << false;
+    }
+    void splitSubjectsInTheCommitEncoding() {
+        QFETCH(ApplyRoute, route);
+        QFETCH(QString, subject);
+        QFETCH(bool, writable);
+        GitRepoFixture repo;
+        repo.commitFile(QStringLiteral("a.txt"), "1\n2\n3\n4\n5\n6\n7\n8\n9\n",
+                        QStringLiteral("Base"));
+        repo.commitFile(QStringLiteral("a.txt"), "one\n2\n3\n4\n5\n6\n7\n8\nnine\n",
+                        QStringLiteral("Two ends"));
+        repo.git({QStringLiteral("config"), QStringLiteral("i18n.commitEncoding"),
+                  QStringLiteral("ISO-8859-1")});
+        const LoadedPlan loaded = RebaseEngine(repo.runner()).loadPlan(1, std::nullopt);
+        QList<PlanItem> plan = loaded.plan;
+        const QList<Hunk> hunks =
+            HunkParser::parse(RebaseEngine(repo.runner()).commitPatch(plan[0].id())).allHunks();
+        QCOMPARE(hunks.size(), 2);
+        plan[0].verb = Verb::Edit;
+        plan[0].editPlan = EditPlan{{Bucket{QUuid::createUuid(), subject, {hunks[0].id()}}}};
+        const QString state = repositoryState(repo, QStringLiteral("refs/heads/"));
+
+        const RebaseRun run = [&] {
+            try {
+                return apply(repo, plan, loaded.origin(), route);
+            } catch (const TavrickError& error) {
+                RebaseRun refused;
+                refused.outcome.log = error.description();
+                return refused;
+            }
+        }();
+        if (!writable) {
+            QVERIFY2(run.outcome.log.contains(QStringLiteral("cannot hold")) &&
+                         run.outcome.log.contains(QStringLiteral("—")),
+                     qPrintable(run.outcome.log));
+            QCOMPARE(repositoryState(repo, QStringLiteral("refs/heads/")), state);
+            return;
+        }
+        QVERIFY2(run.outcome.kind == RebaseOutcome::Kind::Success &&
+                     run.outcome.differences.isEmpty(),
+                 qPrintable(run.outcome.log + run.outcome.differences.join(u'\n')));
+        QCOMPARE(run.outcome.inMemory, route == ApplyRoute::InMemory);
+        const QByteArray stored = repo.runner()
+                                      .runRaw({QStringLiteral("cat-file"), QStringLiteral("commit"),
+                                               QStringLiteral("HEAD^")})
+                                      .standardOutput;
+        QVERIFY2(stored.contains("\nencoding ISO-8859-1\n\nGr\xfc\xdf"
+                                 "e\n"),
+                 stored.constData());
+        QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("--format=%s"),
+                           QStringLiteral("--encoding=UTF-8"), QStringLiteral("-2")}),
+                 QStringLiteral("Two ends (leftover)\nGrüße\n"));
     }
 
     // Bytes git fixes when it writes a commit: a message without an encoding header that is
@@ -365,6 +536,14 @@ private slots:
                                << "" << false << true << "directly";
         QTest::newRow("edit stop") << "1 e2 3 4 5 6"
                                    << "" << false << false << "edit";
+        QTest::newRow("split") << "1 x2 3 4 5 6"
+                               << "" << false << true << "directly";
+        QTest::newRow("split with a fixup after it")
+            << "1 x2 d4 f3 5 6"
+            << "" << false << false << "folds into the split";
+        QTest::newRow("pre-commit hook with a split")
+            << "1 x2 3 4 5 6"
+            << "pre-commit" << false << false << "pre-commit";
         QTest::newRow("forecast conflict") << "2 1 3 4 5 6"
                                            << "" << true << false << "conflict";
         QTest::newRow("post-commit hook") << "2 1 3 4 5 6"

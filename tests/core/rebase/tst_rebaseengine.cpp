@@ -354,6 +354,9 @@ private slots:
         QCOMPARE(tree(repo, QStringLiteral("HEAD")), headTree);
         QCOMPARE(repo.read(QStringLiteral("untracked.txt")), QByteArray("mine\n"));
         QCOMPARE(applied.run.outcome.differences, QStringList());
+        // As after any rebase, ORIG_HEAD names the old tip, whatever the split moved.
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("ORIG_HEAD")}).trimmed(),
+                 loaded.head);
         const QString& log = applied.run.outcome.log;
         QVERIFY2(
             log.contains(QStringLiteral("── Splitting %1 into %2 commits ──\n  reset HEAD^ → 0\n")
