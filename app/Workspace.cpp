@@ -209,6 +209,10 @@ void Workspace::confirmPendingClose() {
         Qt::SingleShotConnection);
 }
 
+bool Workspace::isOpen(const RebaseSession* session) const {
+    return std::find(sessions().cbegin(), sessions().cend(), session) != sessions().cend();
+}
+
 bool Workspace::isApplying() const {
     return std::any_of(sessions().cbegin(), sessions().cend(),
                        [](const RebaseSession* session) { return session->isApplying(); });

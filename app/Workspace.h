@@ -75,6 +75,8 @@ public:
     Q_INVOKABLE void confirmPendingClose();
     Q_INVOKABLE void cancelPendingClose();
     Q_INVOKABLE void close(const QString& id);
+    // The session is one of the open tabs (a closed one is about to be deleted).
+    Q_INVOKABLE bool isOpen(const RebaseSession* session) const;
     // Some tab is rewriting its branch right now.
     Q_INVOKABLE bool isApplying() const;
     // readyToQuit once no tab is rewriting its branch (at once when none is).

@@ -37,11 +37,29 @@ bool showsText(const QQuickItem* item, const QString& marker) {
                        [&](const QQuickItem* child) { return showsText(child, marker); });
 }
 
-template <typename T> T* findIn(QQuickWindow* window, const QString& name = {}) {
-    T* found = window->findChild<T*>(name);
-    if (!found)
-        qFatal("the window has no %s", qPrintable(name));
-    return found;
+// Whether `object` is part of the view of `session`: the nearest holder of a session says.
+bool belongsTo(const QObject* object, const RebaseSession* session) {
+    for (const QObject* up = object; up; up = up->parent()) {
+        const QVariant value = up->property("session");
+        if (value.isValid())
+            return value.value<QObject*>() == session;
+    }
+    return false;
+}
+
+// The `T` named `name` in the view of `session`, once that view has been built. A tab's view
+// stays a moment, hidden, after the next tab's has come forward, so the first found may be
+// another tab's.
+template <typename T>
+T* awaitIn(QQuickWindow* window, const RebaseSession* session, const QString& name = {}) {
+    for (;;) {
+        const QList<T*> found = window->findChildren<T*>(name);
+        for (T* candidate : found) {
+            if (belongsTo(candidate, session))
+                return candidate;
+        }
+        spin(10);
+    }
 }
 } // namespace
 
@@ -308,7 +326,7 @@ void measureWindowStalls(const Options& options) {
         awaitReads(*pane);
         viewSettings->setWordWrap(true);
         spin(500);
-        QObject* bar = findIn<QObject>(window, QStringLiteral("diffScrollBar"));
+        QObject* bar = awaitIn<QObject>(window, pane, QStringLiteral("diffScrollBar"));
         recorder.start();
         // What a drag of the handle does: the handle's position, step by step.
         for (int step = 1; step <= 20; ++step) {
@@ -328,12 +346,10 @@ void measureWindowStalls(const Options& options) {
         activate(split);
         // The tab builds its sheets a slice per frame after its view; on a busy machine that
         // takes longer than the pause above, and the measure is of the sheet, not of them.
-        while (!window->findChild<SplitSheetModel*>())
-            spin(10);
+        auto* sheet = awaitIn<SplitSheetModel>(window, split);
         const QString id = split->plan().first().id();
         recorder.start();
         split->setVerb(id, Verb::Edit);
-        auto* sheet = findIn<SplitSheetModel>(window);
         while (sheet->loading() || !sheet->active())
             spin(1);
         spin(500);

@@ -14,7 +14,7 @@ Item {
     property bool showOutcome: false
     // A sheet or dialog of this view, or of the repository shown, is up.
     readonly property bool sheetOpen: confirmSheet.visible || resultSheet.visible || closeDialog.visible
-                                      || repositoryLoader.item?.sheetOpen === true
+                                      || views.front.item?.sheetOpen === true
 
     ColumnLayout {
         anchors.fill: parent
@@ -27,18 +27,64 @@ Item {
             workspace: root.workspace
         }
 
-        Loader {
-            id: repositoryLoader
+        // Two slots take turns: the tab shown stays up while the next one's view builds in the
+        // other, and the old view goes a little after the new one is up. Tearing one view down
+        // and putting the next up in the same frame held the window far too long.
+        Item {
+            id: views
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // Keyed by the session, so another tab builds its view afresh.
+
             property RebaseSession session: root.workspace.activeSession
-            // Built across frames: a new tab never holds the window for a whole view's worth.
-            asynchronous: true
-            sourceComponent: session ? repositoryComponent : emptyComponent
-            onSessionChanged: {
-                sourceComponent = undefined
-                sourceComponent = session ? repositoryComponent : emptyComponent
+            property TabViewSlot front: firstSlot
+            readonly property TabViewSlot back: front === firstSlot ? secondSlot : firstSlot
+
+            function follow() {
+                retire.stop()
+                if (front.status !== Loader.Null && front.session === session)
+                    back.clear() // back to the tab shown before the next one was up
+                else
+                    back.load(session)
+            }
+            function bringForward(slot) {
+                if (slot !== back)
+                    return
+                slot.visible = true
+                front.visible = false
+                front = slot
+                retire.restart()
+            }
+            onSessionChanged: follow()
+            Component.onCompleted: follow()
+
+            TabViewSlot {
+                id: firstSlot
+                anchors.fill: parent
+                onLoaded: views.bringForward(firstSlot)
+                onOpenRepoRequested: root.workspace.openPicker()
+            }
+            TabViewSlot {
+                id: secondSlot
+                anchors.fill: parent
+                onLoaded: views.bringForward(secondSlot)
+                onOpenRepoRequested: root.workspace.openPicker()
+            }
+            // Long enough that the new view's first frame is out before the old one's
+            // teardown takes its own.
+            Timer {
+                id: retire
+                interval: 100
+                onTriggered: views.back.clear()
+            }
+            // A closed tab's view goes at once: its session is about to be deleted.
+            Connections {
+                target: root.workspace.sessions
+                function onCountChanged() {
+                    for (const slot of [firstSlot, secondSlot]) {
+                        if (slot.session && !root.workspace.isOpen(slot.session))
+                            slot.clear()
+                    }
+                }
             }
         }
     }
@@ -52,21 +98,6 @@ Item {
         sequences: [StandardKey.PreviousChild, "Ctrl+PgUp"]
         enabled: root.workspace.sessions.count >= 2
         onActivated: tabStrip.step(-1)
-    }
-
-    Component {
-        id: repositoryComponent
-        RepositoryView {
-            session: repositoryLoader.session
-            onOpenRepoRequested: root.workspace.openPicker()
-        }
-    }
-
-    Component {
-        id: emptyComponent
-        EmptyState {
-            onOpenRequested: root.workspace.openPicker()
-        }
     }
 
     // Apply: confirm, start after the sheet has gone, then report unless a conflict took over.

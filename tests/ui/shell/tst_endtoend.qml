@@ -53,6 +53,9 @@ Item {
                 return null
             if (object.objectName === name)
                 return object
+            // A tab's view stays a moment, hidden, after the next tab's has come forward.
+            if (object instanceof Loader && !object.visible)
+                return null
             const parts = object.data !== undefined ? Array.from(object.data) : []
             if (object.opened !== undefined) // a popup
                 parts.push(object.contentItem)

@@ -59,6 +59,9 @@ Item {
                 return null
             if (object.objectName === name)
                 return object
+            // A tab's view stays a moment, hidden, after the next tab's has come forward.
+            if (object instanceof Loader && !object.visible)
+                return null
             const parts = object.data !== undefined ? Array.from(object.data) : []
             if (object.opened !== undefined) // a popup
                 parts.push(object.contentItem, object.header, object.footer)
@@ -291,6 +294,53 @@ Item {
             verify(fixtures.settled(workspace))
             verify(tabStrip(view).visible)
             compare(tabStrip(view).height, 42)
+        }
+
+        // The content view's two slots for tab views.
+        function viewSlots(view) {
+            const views = Array.from(view.children[0].children).find(c => c.front !== undefined)
+            return Array.from(views.children)
+        }
+        function test_shownViewFollowsTheActiveTab_data() {
+            return [
+                { tag: "switch", steps: [0], close: [], shown: 0 },
+                { tag: "back before the next is up", steps: [0, 2], close: [], shown: 2 },
+                { tag: "on before the next is up", steps: [0, 1], close: [], shown: 1 },
+                { tag: "close the shown", steps: [], close: [2], shown: 1 },
+                { tag: "close the shown while the next builds", steps: [0], close: [2], shown: 0 },
+                { tag: "close every tab", steps: [], close: [2, 0, 1], shown: -1 },
+            ]
+        }
+        // One view shows, the active tab's, however the tabs went; the one before goes.
+        function test_shownViewFollowsTheActiveTab(data) {
+            failOnWarning(/TypeError/)
+            const workspace = fixtures.newWorkspace()
+            const sessions = []
+            for (let i = 0; i < 3; ++i) {
+                workspace.openRepo("file://" + fixtures.makeRepo(2))
+                verify(fixtures.settled(workspace))
+                sessions.push(workspace.activeSession)
+            }
+            const ids = sessions.map(session => session.id)
+            const view = createTemporaryObject(contentComponent, root, { workspace: workspace })
+            const slots = viewSlots(view)
+            tryVerify(() => slots.some(slot => slot.visible && slot.status === Loader.Ready))
+
+            for (const step of data.steps)
+                workspace.activeSessionID = ids[step]
+            for (const index of data.close)
+                workspace.close(ids[index])
+            const expected = data.shown >= 0 ? sessions[data.shown] : null
+            compare(workspace.activeSession, expected)
+            tryVerify(() => slots.filter(slot => slot.status !== Loader.Null).length === 1
+                            && slots.some(slot => slot.status === Loader.Ready))
+            const shown = slots.find(slot => slot.status === Loader.Ready)
+            verify(shown.visible)
+            compare(shown.session, expected)
+            if (expected)
+                compare(shown.item.session, expected)
+            else
+                verify(findNamed(view, "emptyOpenButton") !== null)
         }
 
         function test_closeButtonsShowOnActiveOrHoveredTab() {
