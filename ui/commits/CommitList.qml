@@ -125,6 +125,11 @@ ColumnLayout {
         onClosed: root.reclaimFocus()
     }
 
+    // Rows draw plain texts; those that name no family take the one a Label has.
+    Label {
+        id: labelFont
+        visible: false
+    }
     TextMetrics {
         id: glyphMetrics
         font.pixelSize: 15
@@ -243,6 +248,7 @@ ColumnLayout {
             // A jump (Home, End, a filter) gives the rows that leave the view to the rows that
             // come in, rather than building a page of rows anew.
             reuseItems: true
+            cacheBuffer: 0
             // Always the filter: with nothing typed it passes the plan's rows and moves on, and
             // typing replaces rows in place, so the list never trades one model for another
             // (which would build every row in view anew).
@@ -263,6 +269,7 @@ ColumnLayout {
                 movable: root.movable
                 chipSlotWidth: root.chipSlotWidth
                 rowNumberWidth: rowNumberMetrics.advanceWidth
+                textFamily: labelFont.font.family
                 onSelectRequested: modifiers => {
                     selection.click(row.index, modifiers)
                     list.forceActiveFocus()
