@@ -60,8 +60,25 @@ ColumnLayout {
     }
     function keepSelectionInView() {
         const row = session ? filter.rowOf(session.selectedID) : -1
-        if (row >= 0 && list.height > 0)
+        if (row >= 0 && list.height > 0) {
+            scrollNear(row)
             list.positionViewAtIndex(row, ListView.Contain)
+        }
+    }
+    // A row far out of view: scroll to where it will be first. A scroll hands the rows that
+    // leave the view to the rows that come in; placing a row out of view builds a page anew
+    // before it lets the old one go.
+    function scrollNear(row) {
+        if (list.itemAtIndex(row))
+            return
+        const topRow = list.indexAt(0, list.contentY + 1)
+        const top = topRow >= 0 ? list.itemAtIndex(topRow) : null
+        if (!top)
+            return
+        const step = top.height + list.spacing
+        const y = top.y + (row - topRow) * step
+        const bottom = list.originY + list.contentHeight - list.height
+        list.contentY = Math.max(list.originY, Math.min(bottom, row > topRow ? y + step - list.height : y))
     }
     // Rows in a page of the list, judged by the selected row's height.
     function pageRows(row) {

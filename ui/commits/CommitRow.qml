@@ -71,11 +71,19 @@ Item {
 
     // Read out as the row shows it: verb and subject, then hash, folds, split and the forecast.
     Accessible.role: Accessible.ListItem
-    Accessible.name: [qsTr("%1: %2").arg(verb).arg(subject), shortHash,
-                      CommitListLogic.absorbedToolTip(absorbedCount),
-                      verb === "edit" && hasEditPlan ? qsTr("split into %1 commits").arg(bucketCount) : "",
-                      verb === "reword" && newMessage !== "" ? qsTr("new message: %1").arg(newMessage.split("\n")[0]) : "",
-                      forecastMark ? forecastMark.toolTip : ""].filter(part => part !== "").join(". ")
+    Accessible.name: {
+        let name = qsTr("%1: %2").arg(verb).arg(subject) + ". " + shortHash
+        const absorbed = CommitListLogic.absorbedToolTip(absorbedCount)
+        if (absorbed !== "")
+            name += ". " + absorbed
+        if (verb === "edit" && hasEditPlan)
+            name += ". " + qsTr("split into %1 commits").arg(bucketCount)
+        if (verb === "reword" && newMessage !== "")
+            name += ". " + qsTr("new message: %1").arg(newMessage.split("\n")[0])
+        if (forecastMark && forecastMark.toolTip !== "")
+            name += ". " + forecastMark.toolTip
+        return name
+    }
     Accessible.selectable: true
     Accessible.selected: selected
 
