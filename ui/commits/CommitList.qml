@@ -60,8 +60,25 @@ ColumnLayout {
     }
     function keepSelectionInView() {
         const row = session ? filter.rowOf(session.selectedID) : -1
-        if (row >= 0 && list.height > 0)
+        if (row >= 0 && list.height > 0) {
+            scrollNear(row)
             list.positionViewAtIndex(row, ListView.Contain)
+        }
+    }
+    // A row far out of view: scroll to where it will be first. A scroll hands the rows that
+    // leave the view to the rows that come in; placing a row out of view builds a page anew
+    // before it lets the old one go.
+    function scrollNear(row) {
+        if (list.itemAtIndex(row))
+            return
+        const topRow = list.indexAt(0, list.contentY + 1)
+        const top = topRow >= 0 ? list.itemAtIndex(topRow) : null
+        if (!top)
+            return
+        const step = top.height + list.spacing
+        const y = top.y + (row - topRow) * step
+        const bottom = list.originY + list.contentHeight - list.height
+        list.contentY = Math.max(list.originY, Math.min(bottom, row > topRow ? y + step - list.height : y))
     }
     // Rows in a page of the list, judged by the selected row's height.
     function pageRows(row) {
@@ -125,6 +142,11 @@ ColumnLayout {
         onClosed: root.reclaimFocus()
     }
 
+    // Rows draw plain texts; those that name no family take the one a Label has.
+    Label {
+        id: labelFont
+        visible: false
+    }
     TextMetrics {
         id: glyphMetrics
         font.pixelSize: 15
@@ -243,6 +265,7 @@ ColumnLayout {
             // A jump (Home, End, a filter) gives the rows that leave the view to the rows that
             // come in, rather than building a page of rows anew.
             reuseItems: true
+            cacheBuffer: 0
             // Always the filter: with nothing typed it passes the plan's rows and moves on, and
             // typing replaces rows in place, so the list never trades one model for another
             // (which would build every row in view anew).
@@ -263,6 +286,7 @@ ColumnLayout {
                 movable: root.movable
                 chipSlotWidth: root.chipSlotWidth
                 rowNumberWidth: rowNumberMetrics.advanceWidth
+                textFamily: labelFont.font.family
                 onSelectRequested: modifiers => {
                     selection.click(row.index, modifiers)
                     list.forceActiveFocus()

@@ -35,8 +35,13 @@ Item {
     property bool movable: editable
     property real chipSlotWidth: 62
     property real rowNumberWidth: 24
+    // The family a Label would take, for the texts that name none.
+    property string textFamily
     readonly property Item chip: verbChip
     readonly property bool dragging: dragHandler.active
+    // The part under the pointer that has a tooltip (or takes the chip's click), if any.
+    // One hover handler per row finds it, and the tooltip is made only while it is shown.
+    readonly property Item hoverZone: rowHover.hovered ? zoneAt(rowHover.point.position) : null
 
     signal selectRequested(int modifiers)
     signal verbMenuRequested()
@@ -45,16 +50,40 @@ Item {
     signal conflictMarkClicked()
     signal resolveAheadRequested()
 
+    function zoneAt(position) {
+        const under = item => item.visible
+                      && item.contains(item.mapFromItem(content, position.x, position.y))
+        if (under(grip))
+            return grip
+        if (absorbedBadge.text !== "" && under(absorbedBadge))
+            return absorbedBadge
+        if (root.editable && under(verbChip))
+            return verbChip
+        if (forecastMark.kind !== "" && under(forecastMark))
+            return forecastMark
+        if (under(ageText))
+            return ageText
+        return null
+    }
+
     readonly property color secondaryText: selected ? Qt.alpha(Theme.textOnAccent, 0.9) : Theme.secondary
     readonly property color tertiaryText: selected ? Qt.alpha(Theme.textOnAccent, 0.85) : Theme.tertiary
 
     // Read out as the row shows it: verb and subject, then hash, folds, split and the forecast.
     Accessible.role: Accessible.ListItem
-    Accessible.name: [qsTr("%1: %2").arg(verb).arg(subject), shortHash,
-                      CommitListLogic.absorbedToolTip(absorbedCount),
-                      verb === "edit" && hasEditPlan ? qsTr("split into %1 commits").arg(bucketCount) : "",
-                      verb === "reword" && newMessage !== "" ? qsTr("new message: %1").arg(newMessage.split("\n")[0]) : "",
-                      forecastMark ? forecastMark.toolTip : ""].filter(part => part !== "").join(". ")
+    Accessible.name: {
+        let name = qsTr("%1: %2").arg(verb).arg(subject) + ". " + shortHash
+        const absorbed = CommitListLogic.absorbedToolTip(absorbedCount)
+        if (absorbed !== "")
+            name += ". " + absorbed
+        if (verb === "edit" && hasEditPlan)
+            name += ". " + qsTr("split into %1 commits").arg(bucketCount)
+        if (verb === "reword" && newMessage !== "")
+            name += ". " + qsTr("new message: %1").arg(newMessage.split("\n")[0])
+        if (forecastMark && forecastMark.toolTip !== "")
+            name += ". " + forecastMark.toolTip
+        return name
+    }
     Accessible.selectable: true
     Accessible.selected: selected
 
@@ -107,22 +136,52 @@ Item {
             }
         }
 
-        // One handler per modifier: a tap does not say which were held.
+        // One handler for every click on the row: the chip opens the verb menu, a conflict
+        // mark shows its conflict and selects the row, anything else selects it.
         TapHandler {
-            acceptedModifiers: Qt.NoModifier
-            onTapped: root.selectRequested(Qt.NoModifier)
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onTapped: (eventPoint, button) => {
+                if (button === Qt.RightButton) {
+                    root.contextMenuRequested(eventPoint.position.x, eventPoint.position.y)
+                    return
+                }
+                const zone = root.zoneAt(eventPoint.position)
+                if (zone === verbChip) {
+                    root.verbMenuRequested()
+                    return
+                }
+                const modifiers = point.modifiers
+                if (modifiers !== Qt.NoModifier && modifiers !== Qt.ShiftModifier
+                        && modifiers !== Qt.ControlModifier)
+                    return
+                if (zone === forecastMark && forecastMark.conflicts)
+                    root.conflictMarkClicked()
+                root.selectRequested(modifiers)
+            }
         }
-        TapHandler {
-            acceptedModifiers: Qt.ShiftModifier
-            onTapped: root.selectRequested(Qt.ShiftModifier)
+        HoverHandler {
+            id: rowHover
+            cursorShape: root.hoverZone === grip && root.movable ? Qt.OpenHandCursor
+                         : root.hoverZone === forecastMark && forecastMark.conflicts ? Qt.PointingHandCursor
+                         : Qt.ArrowCursor
         }
-        TapHandler {
-            acceptedModifiers: Qt.ControlModifier
-            onTapped: root.selectRequested(Qt.ControlModifier)
-        }
-        TapHandler {
-            acceptedButtons: Qt.RightButton
-            onTapped: eventPoint => root.contextMenuRequested(eventPoint.position.x, eventPoint.position.y)
+        Loader {
+            active: root.hoverZone !== null && !dragHandler.active
+            sourceComponent: Item {
+                readonly property Item zone: root.hoverZone
+                readonly property point origin: zone ? zone.mapToItem(content, 0, 0) : Qt.point(0, 0)
+                x: origin.x
+                y: origin.y
+                width: zone ? zone.width : 0
+                height: zone ? zone.height : 0
+                ToolTip.delay: zone === forecastMark ? 300 : zone === grip || zone === verbChip ? 800 : 600
+                ToolTip.text: zone === grip ? qsTr("Drag to reorder (Alt+Up, Alt+Down)")
+                              : zone === absorbedBadge ? CommitListLogic.absorbedToolTip(root.absorbedCount)
+                              : zone === verbChip ? verbChip.Accessible.description
+                              : zone === forecastMark ? forecastMark.toolTip
+                              : root.date
+                ToolTip.visible: true
+            }
         }
 
         ColumnLayout {
@@ -141,7 +200,7 @@ Item {
                 Layout.bottomMargin: 2
                 spacing: 6
 
-                Label {
+                Text {
                     objectName: "rowNumber"
                     Layout.alignment: Qt.AlignBaseline
                     Layout.preferredWidth: root.rowNumberWidth
@@ -163,10 +222,6 @@ Item {
                         size: Theme.captionSize
                         color: root.tertiaryText
                     }
-                    HoverHandler {
-                        enabled: root.movable
-                        cursorShape: Qt.OpenHandCursor
-                    }
                     DragHandler {
                         id: dragHandler
                         target: content
@@ -176,15 +231,10 @@ Item {
                         // The list would otherwise take the gesture over as a flick.
                         grabPermissions: PointerHandler.CanTakeOverFromAnything
                     }
-                    ToolTip.visible: gripHover.hovered && !dragHandler.active
-                    ToolTip.delay: 800
-                    ToolTip.text: qsTr("Drag to reorder (Alt+Up, Alt+Down)")
-                    HoverHandler {
-                        id: gripHover
-                    }
                 }
 
-                Label {
+                Text {
+                    id: absorbedBadge
                     objectName: "absorbedBadge"
                     Layout.preferredWidth: 18
                     text: CommitListLogic.absorbedBadge(root.absorbedCount)
@@ -192,37 +242,38 @@ Item {
                     font.family: Theme.monoFamily
                     font.bold: true
                     color: root.selected ? Theme.textOnAccent : Theme.secondary
-                    ToolTip.visible: text !== "" && absorbedHover.hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: CommitListLogic.absorbedToolTip(root.absorbedCount)
-                    HoverHandler {
-                        id: absorbedHover
-                    }
                 }
 
                 Item {
                     Layout.preferredWidth: root.chipSlotWidth
                     implicitHeight: verbChip.implicitHeight
-                    AbstractButton {
+                    // Drawn, not a control: the row's own handlers take its click and hover.
+                    Rectangle {
                         id: verbChip
                         objectName: "verbChip"
                         anchors.verticalCenter: parent.verticalCenter
+                        implicitWidth: chipContent.implicitWidth + 16
+                        implicitHeight: chipContent.implicitHeight + 4
+                        width: implicitWidth
+                        height: implicitHeight
                         enabled: root.editable
                         opacity: enabled ? 1 : 0.6
-                        hoverEnabled: true
-                        focusPolicy: Qt.NoFocus
-                        leftPadding: 8
-                        rightPadding: 8
-                        topPadding: 2
-                        bottomPadding: 2
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 800
-                        ToolTip.text: qsTr("Choose what happens to this commit (Space)")
+                        radius: height / 2
+                        color: Theme.verbColor(root.verb)
+                        border.width: root.hoverZone === verbChip ? 1 : 0
+                        border.color: Qt.alpha("white", 0.6)
+                        Accessible.role: Accessible.Button
                         Accessible.name: qsTr("Verb: %1").arg(root.verb)
-                        Accessible.description: ToolTip.text
-                        contentItem: RowLayout {
+                        Accessible.description: qsTr("Choose what happens to this commit (Space)")
+                        Accessible.onPressAction: root.verbMenuRequested()
+                        RowLayout {
+                            id: chipContent
+                            x: 8
+                            y: 2
+                            width: parent.width - 16
+                            height: parent.height - 4
                             spacing: 4
-                            Label {
+                            Text {
                                 // As tall as the verb, so the big glyph doesn't make the chip tall.
                                 Layout.preferredHeight: 0
                                 Layout.fillHeight: true
@@ -233,7 +284,7 @@ Item {
                                 font.family: Theme.monoFamily
                                 color: Theme.textOnChip
                             }
-                            Label {
+                            Text {
                                 objectName: "verbText"
                                 Layout.alignment: Qt.AlignBaseline
                                 text: root.verb
@@ -241,7 +292,7 @@ Item {
                                 font.family: Theme.monoFamily
                                 color: Theme.textOnChip
                             }
-                            Label {
+                            Text {
                                 Layout.alignment: Qt.AlignBaseline
                                 visible: text !== ""
                                 text: CommitListLogic.splitCountText(root.verb, root.hasEditPlan,
@@ -252,27 +303,19 @@ Item {
                                 opacity: 0.85
                             }
                         }
-                        background: Rectangle {
-                            radius: height / 2
-                            color: Theme.verbColor(root.verb)
-                            border.width: verbChip.visualFocus || verbChip.hovered ? 1 : 0
-                            border.color: Qt.alpha("white", 0.6)
-                        }
-                        onClicked: root.verbMenuRequested()
                     }
                 }
 
                 ForecastMark {
+                    id: forecastMark
                     objectName: "forecastMark"
                     mark: root.forecastMark
                     stale: root.forecastStale
                     onSelection: root.selected
-                    onConflictClicked: root.conflictMarkClicked()
                 }
                 // Only on the row the forecast stops at, so other rows build nothing for it.
                 Loader {
-                    active: root.forecastMark ? root.forecastMark.kind === "conflict"
-                                                || root.forecastMark.kind === "stale" : false
+                    active: forecastMark.conflicts
                     visible: active
                     source: active ? "ResolveNowButton.qml" : ""
                     Layout.preferredWidth: item ? item.implicitWidth : 0
@@ -283,7 +326,7 @@ Item {
                     }
                 }
 
-                Label {
+                Text {
                     Layout.alignment: Qt.AlignBaseline
                     Layout.preferredWidth: 60
                     text: root.shortHash
@@ -317,13 +360,14 @@ Item {
                     }
                 }
 
-                Label {
+                Text {
                     objectName: "subjectLabel"
                     Layout.alignment: Qt.AlignBaseline
                     Layout.fillWidth: true
                     Layout.rightMargin: 2 // with the spacing, at least 8 before the age
                     text: root.subject
                     font.pixelSize: Theme.bodySize
+                    font.family: root.textFamily
                     font.strikeout: root.verb === "drop"
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -338,7 +382,8 @@ Item {
                     }
                 }
 
-                Label {
+                Text {
+                    id: ageText
                     Layout.alignment: Qt.AlignBaseline
                     Layout.preferredWidth: 36
                     horizontalAlignment: Text.AlignRight
@@ -346,27 +391,21 @@ Item {
                     font.pixelSize: Theme.captionSize
                     font.family: Theme.monoFamily
                     color: root.secondaryText
-                    ToolTip.visible: ageHover.hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: root.date
-                    HoverHandler {
-                        id: ageHover
-                    }
                 }
 
-                Label {
+                Text {
                     Layout.alignment: Qt.AlignBaseline
                     // Gives way before the subject does in a narrow pane.
                     Layout.maximumWidth: Math.max(0, Math.min(120, (root.width - 240) * 0.35))
                     text: root.author
                     font.pixelSize: Theme.captionSize
+                    font.family: root.textFamily
                     color: root.secondaryText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     textFormat: Text.PlainText
                 }
             }
-
             ColumnLayout {
                 objectName: "bucketRows"
                 visible: root.verb === "edit" && root.hasEditPlan && root.bucketSubjects.length > 0

@@ -325,9 +325,19 @@ Item {
             tryVerify(() => inView(t.list, selectedRow(t.session)))
             keyClick(Qt.Key_PageUp)
             verify(selectedRow(t.session) < 3 * paged)
+            // A jump far out of view hands the rows shown on to the rows that come in.
+            keyClick(Qt.Key_Home)
+            tryVerify(() => inView(t.list, 0))
+            const shown = []
+            for (let i = 0; i < t.list.count; ++i) {
+                if (t.list.itemAtIndex(i))
+                    shown.push(t.list.itemAtIndex(i))
+            }
+            verify(t.list.itemAtIndex(49) === null)
             keyClick(Qt.Key_End)
             compare(selectedRow(t.session), 49)
             tryVerify(() => inView(t.list, 49))
+            verify(shown.indexOf(t.list.itemAtIndex(49)) >= 0, "the last row was built anew")
 
             // Moved up past the top of the view, the row is followed.
             keyClick(Qt.Key_Home)
