@@ -180,7 +180,7 @@ void RewriteJournalModel::run(Work work, bool writes) {
         // Whatever the work did, the journal is read again after it.
         Snapshot snapshot = work(git);
         snapshot.entries = RewriteJournal::entries(git);
-        snapshot.undoable = RewriteJournal::undoableEntry(git, branch);
+        snapshot.undoable = RewriteJournal::undoableEntry(snapshot.entries, branch);
         return snapshot;
     }));
 }

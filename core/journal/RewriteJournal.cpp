@@ -310,11 +310,11 @@ void RewriteJournal::writeRecord(const GitRunner& git, const QString& backupRef,
                QStringLiteral("journal"));
 }
 
-std::optional<JournalEntry> RewriteJournal::undoableEntry(const GitRunner& git,
+std::optional<JournalEntry> RewriteJournal::undoableEntry(const QList<JournalEntry>& entries,
                                                           const QString& branch) {
     if (branch.isEmpty())
         return std::nullopt;
-    for (const JournalEntry& entry : entries(git)) {
+    for (const JournalEntry& entry : entries) {
         if (entry.branch != branch)
             continue;
         if (entry.problem.isEmpty() && !entry.afterCommit.isEmpty() &&

@@ -59,8 +59,10 @@ void recordAfter(const GitRunner& git, const QString& backupRef, const QString& 
 // `record` says where the branch and the ones moved along ended. Nothing is read back.
 void writeRecord(const GitRunner& git, const QString& backupRef, const QString& before,
                  const JournalRecord& record);
-// The newest entry of `branch` whose rewrite left the branch where it still is, if any.
-std::optional<JournalEntry> undoableEntry(const GitRunner& git, const QString& branch);
+// The newest entry of `branch` in `entries` (as entries() lists them) whose rewrite left the
+// branch where it still is, if any.
+std::optional<JournalEntry> undoableEntry(const QList<JournalEntry>& entries,
+                                          const QString& branch);
 
 // Moves the entry's branch back to its backup, and the branches the rewrite moved along back
 // to where they were, in one transaction; saves where the branch was as a backup of its own

@@ -123,7 +123,8 @@ private slots:
         QCOMPARE(rewrite.entry.backupCommit, rewrite.before);
         QCOMPARE(rewrite.entry.afterCommit, rewrite.after);
         QVERIFY(rewrite.entry.when.isValid());
-        QCOMPARE(RewriteJournal::undoableEntry(repo.runner(), QStringLiteral("main")),
+        QCOMPARE(RewriteJournal::undoableEntry(RewriteJournal::entries(repo.runner()),
+                                               QStringLiteral("main")),
                  std::optional<JournalEntry>(rewrite.entry));
 
         const QString saved = RewriteJournal::restore(repo.runner(), rewrite.entry);
@@ -132,8 +133,8 @@ private slots:
         QCOMPARE(repo.subjects(), (QStringList{"Commit 1", "Commit 2", "Commit 3"}));
 
         // The restore is itself a journal entry, so it can be undone in turn.
-        const std::optional<JournalEntry> undoRestore =
-            RewriteJournal::undoableEntry(repo.runner(), QStringLiteral("main"));
+        const std::optional<JournalEntry> undoRestore = RewriteJournal::undoableEntry(
+            RewriteJournal::entries(repo.runner()), QStringLiteral("main"));
         QVERIFY(undoRestore);
         QCOMPARE(undoRestore->backupRef, saved);
         QCOMPARE(undoRestore->backupCommit, rewrite.after);
@@ -146,7 +147,8 @@ private slots:
         GitRepoFixture repo;
         applySwap(repo);
         repo.commitFile(QStringLiteral("later.txt"), "later\n", QStringLiteral("Later work"));
-        QCOMPARE(RewriteJournal::undoableEntry(repo.runner(), QStringLiteral("main")),
+        QCOMPARE(RewriteJournal::undoableEntry(RewriteJournal::entries(repo.runner()),
+                                               QStringLiteral("main")),
                  std::nullopt);
     }
 
@@ -357,8 +359,8 @@ private slots:
         QCOMPARE(branchTip(repo, QStringLiteral("kept")), commits[1]);
 
         // Undoing the undo takes both forward again.
-        const std::optional<JournalEntry> undoRestore =
-            RewriteJournal::undoableEntry(repo.runner(), QStringLiteral("main"));
+        const std::optional<JournalEntry> undoRestore = RewriteJournal::undoableEntry(
+            RewriteJournal::entries(repo.runner()), QStringLiteral("main"));
         QVERIFY(undoRestore);
         RewriteJournal::restore(repo.runner(), *undoRestore);
         QCOMPARE(repo.head(), after);
@@ -367,8 +369,8 @@ private slots:
         // Work on topic since: the undo is refused and names it, and main stays too.
         const QString topicWork = commitOn(repo, QStringLiteral("topic"), QStringLiteral("t.txt"));
         const qsizetype entriesBefore = RewriteJournal::entries(repo.runner()).size();
-        const std::optional<JournalEntry> undo =
-            RewriteJournal::undoableEntry(repo.runner(), QStringLiteral("main"));
+        const std::optional<JournalEntry> undo = RewriteJournal::undoableEntry(
+            RewriteJournal::entries(repo.runner()), QStringLiteral("main"));
         QVERIFY(undo);
         const QString error = restoreError(repo, *undo);
         QVERIFY2(error.contains(QStringLiteral("topic has moved on")), qPrintable(error));
@@ -426,7 +428,8 @@ private slots:
         QCOMPARE(entries[1].summary, QStringLiteral("dropped 1"));
         QCOMPARE(entries[1].afterCommit, hashes[1]);
         QVERIFY(entries[1].problem.isEmpty());
-        QCOMPARE(RewriteJournal::undoableEntry(repo.runner(), QStringLiteral("main")),
+        QCOMPARE(RewriteJournal::undoableEntry(RewriteJournal::entries(repo.runner()),
+                                               QStringLiteral("main")),
                  std::optional<JournalEntry>(entries[1]));
 
         RewriteJournal::remove(repo.runner(), entries[0]);
