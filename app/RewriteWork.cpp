@@ -26,10 +26,11 @@ void recordAfter(const GitRunner& git, const RebaseOutcome& outcome) {
 }
 } // namespace
 
-void Rewrite::reread(const HistoryRequest& request, RewriteResult& result) {
+void Rewrite::reread(const HistoryRequest& request, RewriteResult& result,
+                     const std::optional<RepositoryAfter>& known) {
     try {
-        result.reloaded =
-            RebaseEngine(GitRunner(request.repoPath)).loadPlan(request.depth, request.customBase);
+        result.reloaded = RebaseEngine(GitRunner(request.repoPath))
+                              .loadPlan(request.depth, request.customBase, known);
     } catch (const TavrickError& error) {
         result.reloadError = error.description();
     }
@@ -67,7 +68,7 @@ void Rewrite::settle(const RebaseEngine& runEngine, const HistoryRequest& reques
         auto recorded = std::async(std::launch::async, [&engine, &outcome = run.outcome] {
             recordAfter(engine.runner(), outcome);
         });
-        reread(request, result);
+        reread(request, result, run.after);
         recorded.get();
         return;
     }

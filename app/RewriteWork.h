@@ -59,7 +59,9 @@ struct RewriteResult {
 using RewriteWork = std::function<RewriteResult(const RewriteStart&)>;
 
 namespace Rewrite {
-void reread(const HistoryRequest& request, RewriteResult& result);
+// With `known`, what the run made sure of about the repository is not read again.
+void reread(const HistoryRequest& request, RewriteResult& result,
+            const std::optional<RepositoryAfter>& known = std::nullopt);
 // Turns an engine outcome into repository state the user can work with: a failed run is
 // rolled back to the backup, and the history is read again once the rebase is over.
 void settle(const RebaseEngine& runEngine, const HistoryRequest& request, RebaseRun run,

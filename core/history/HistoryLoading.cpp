@@ -77,26 +77,35 @@ std::optional<Commit> RebaseEngine::parseCommitLine(QStringView line) {
                   fields[2].toString(), fields[3].toString(), ok ? timestamp : 0};
 }
 
-LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& customBase) const {
+LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& customBase,
+                                  const std::optional<RepositoryAfter>& known) const {
     // Reads that need nothing from each other run side by side: the configuration (for the
     // branches that move with the plan) beside everything, the count beside the log.
-    GitRunner::Pending configRead = startRewriteConfig();
-    // One run answers "is this a repository", where its git directory is (for the operation
-    // check) and which branch and commit are checked out; everything after reads from that
-    // commit, so the plan is of one moment even while someone commits.
-    const GitRunner::Result head =
-        m_runner.runImpl({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel"),
-                          QStringLiteral("--absolute-git-dir"), QStringLiteral("HEAD"),
-                          QStringLiteral("--symbolic-full-name"), QStringLiteral("HEAD")});
-    const QStringList lines = head.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.size() < 2)
-        throw EngineError::notARepo(head.standardError.trimmed());
-    m_layout = Layout{lines[1], lines[0], {}, {}, {}};
-    if (head.exitCode != 0)
-        throw EngineError::tooFewCommits(); // no commit yet
+    std::optional<GitRunner::Pending> configRead;
     LoadedPlan loaded;
-    loaded.head = lines.value(2);
-    const QString headRef = lines.value(3);
+    QString headRef;
+    if (known) {
+        m_layout = Layout{known->gitDir, known->topLevel, {}, {}, {}};
+        loaded.head = known->head;
+        headRef = QStringLiteral("refs/heads/") + known->branch;
+    } else {
+        configRead = startRewriteConfig();
+        // One run answers "is this a repository", where its git directory is (for the
+        // operation check) and which branch and commit are checked out; everything after reads
+        // from that commit, so the plan is of one moment even while someone commits.
+        const GitRunner::Result head =
+            m_runner.runImpl({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel"),
+                              QStringLiteral("--absolute-git-dir"), QStringLiteral("HEAD"),
+                              QStringLiteral("--symbolic-full-name"), QStringLiteral("HEAD")});
+        const QStringList lines = head.standardOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.size() < 2)
+            throw EngineError::notARepo(head.standardError.trimmed());
+        m_layout = Layout{lines[1], lines[0], {}, {}, {}};
+        if (head.exitCode != 0)
+            throw EngineError::tooFewCommits(); // no commit yet
+        loaded.head = lines.value(2);
+        headRef = lines.value(3);
+    }
     if (headRef.startsWith(QLatin1String("refs/heads/")))
         loaded.branch = headRef.mid(11);
     loaded.operationInProgress = operationInProgress();
@@ -157,7 +166,12 @@ LoadedPlan RebaseEngine::loadPlan(qint64 depth, const std::optional<QString>& cu
     if (!linear)
         loaded.graph = rangeGraph(loaded.base, loaded.head);
     loaded.branchesAt = branchesAt(loaded.plan, branchRead, headRef);
-    loaded.movingBranches = branchesMovingWith(loaded.plan, rewriteConfig(configRead));
+    RewriteConfig config;
+    if (configRead)
+        config = rewriteConfig(*configRead);
+    else
+        config.updateRefs = known->updateRefs;
+    loaded.movingBranches = branchesMovingWith(loaded.plan, config);
     return loaded;
 }
 

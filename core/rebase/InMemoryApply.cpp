@@ -366,6 +366,10 @@ RebaseEngine::applyInMemory(const QList<PlanItem>& plan, const PlanOrigin& origi
         return because(GitPathReason::Attributes);
     if (replayDeclined)
         return because(replayDeclined->reason, replayDeclined->detail);
-    return finishInMemory(plan, origin, summary, replayed, messages.readBack, moving, hooks, local,
-                          std::move(claim.lock));
+    RebaseRun run = finishInMemory(plan, origin, summary, replayed, messages.readBack, moving,
+                                   hooks, local, std::move(claim.lock));
+    if (run.outcome.kind == RebaseOutcome::Kind::Success)
+        run.after = RepositoryAfter{layout().gitDir, layout().topLevel, layout().branch,
+                                    replayed.tip, config.updateRefs};
+    return run;
 }

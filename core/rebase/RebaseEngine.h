@@ -54,11 +54,24 @@ struct LoadedPlan {
     bool operator==(const LoadedPlan&) const = default;
 };
 
+// What a run that moved the branch itself knows of the repository right after: enough to read
+// the history again without asking git where the repository is and what HEAD names.
+struct RepositoryAfter {
+    QString gitDir;
+    QString topLevel;
+    QString branch; // HEAD is attached to it
+    QString head;   // the branch's new tip
+    bool updateRefs = false;
+
+    bool operator==(const RepositoryAfter&) const = default;
+};
+
 struct RebaseRun {
     RebaseOutcome outcome;
     std::shared_ptr<ActiveRebase> active; // set exactly when the outcome is a conflict
     // The run's claim on the repository, kept while the caller rolls a failed run back.
     std::shared_ptr<RebaseLock> lock = {};
+    std::optional<RepositoryAfter> after = {}; // a successful in-memory run's
 };
 
 // Drives git for one repository. Holds nothing but its runner and what it looked up about
@@ -71,7 +84,9 @@ public:
     const GitRunner& runner() const { return m_runner; }
 
     // History
-    LoadedPlan loadPlan(qint64 depth, const std::optional<QString>& customBase) const;
+    // With `known`, what a run just made sure of is taken as it is instead of read again.
+    LoadedPlan loadPlan(qint64 depth, const std::optional<QString>& customBase,
+                        const std::optional<RepositoryAfter>& known = std::nullopt) const;
     // The commits between `base` and `head`, merges included.
     RangeGraph rangeGraph(const QString& base, const QString& head) const;
     // The commit's header, stat and patch, for the eye (bytes that are not UTF-8 shown as

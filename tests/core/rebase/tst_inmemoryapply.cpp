@@ -167,6 +167,10 @@ private slots:
                 QCOMPARE(run.outcome.record->record,
                          (JournalRecord{entry.branch, entry.summary, entry.afterCommit,
                                         entry.movedRefs}));
+                // The history read from what the run knows is the one read from scratch.
+                QVERIFY(run.after);
+                QCOMPARE(RebaseEngine(repo->runner()).loadPlan(6, std::nullopt, run.after),
+                         RebaseEngine(repo->runner()).loadPlan(6, std::nullopt));
             }
             runLogs[index] = run.outcome.droppedAsEmpty.join(u',');
             states[index++] = log(*repo, QStringLiteral("HEAD")) +
