@@ -1,6 +1,7 @@
 #include "PlanListModel.h"
 
 #include <algorithm>
+#include <numeric>
 
 PlanRows::PlanRows(QList<PlanItem> rows)
     : items(std::move(rows)) {
@@ -98,6 +99,13 @@ bool PlanListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int
         std::rotate(first, first + count, m_items.begin() + destinationChild);
     const int top = std::min(sourceRow, destinationChild);
     const int bottom = std::max(sourceRow + count, destinationChild) - 1;
+    m_displaced -= displacedIn(top, bottom);
+    const auto loaded = m_loadedRow.begin() + sourceRow;
+    if (destinationChild < sourceRow)
+        std::rotate(m_loadedRow.begin() + destinationChild, loaded, loaded + count);
+    else
+        std::rotate(loaded, loaded + count, m_loadedRow.begin() + destinationChild);
+    m_displaced += displacedIn(top, bottom);
     reindex(top, bottom);
     ++m_revision;
     endMoveRows();
@@ -153,6 +161,12 @@ void PlanListModel::setItems(PlanRows rows, QMap<QString, QStringList> branches)
             m_items = std::move(rows.items);
             m_rowOf = std::move(rows.rowOf);
             m_branches = std::move(branches);
+            m_loadedRow.resize(m_items.size());
+            std::iota(m_loadedRow.begin(), m_loadedRow.end(), 0);
+            m_displaced = 0;
+            m_nonPicks = static_cast<int>(
+                std::count_if(m_items.cbegin(), m_items.cend(),
+                              [](const PlanItem& item) { return item.verb != Verb::Pick; }));
         });
     if (changed) {
         ++m_revision;
@@ -166,6 +180,7 @@ void PlanListModel::setItem(int row, const PlanItem& item) {
     if (row < 0 || row >= count() || m_items[row] == item)
         return;
     const bool verbChanged = m_items[row].verb != item.verb;
+    m_nonPicks += (item.verb != Verb::Pick) - (m_items[row].verb != Verb::Pick);
     m_rowOf.remove(m_items[row].id());
     m_items[row] = item;
     m_rowOf.insert(item.id(), row);
@@ -190,6 +205,8 @@ void PlanListModel::moveItems(QList<int> offsets, int destination) {
     // Scattered rows: rebuild the order in one layout change.
     QList<PlanItem> moved;
     QList<PlanItem> rest;
+    QList<int> movedLoaded;
+    QList<int> restLoaded;
     int insertAt = 0;
     auto next = offsets.cbegin();
     for (int i = 0; i < count(); ++i) {
@@ -199,6 +216,7 @@ void PlanListModel::moveItems(QList<int> offsets, int destination) {
         if (picked)
             ++next;
         (picked ? moved : rest).append(m_items[i]);
+        (picked ? movedLoaded : restLoaded).append(m_loadedRow[i]);
     }
     if (destination == count())
         insertAt = static_cast<int>(rest.size());
@@ -213,6 +231,8 @@ void PlanListModel::moveItems(QList<int> offsets, int destination) {
     order.append(moved);
     order.append(rest.sliced(insertAt));
     m_items = std::move(order);
+    m_loadedRow = restLoaded.first(insertAt) + movedLoaded + restLoaded.sliced(insertAt);
+    m_displaced = displacedIn(0, count() - 1);
     reindex(0, count() - 1);
     ++m_revision;
     for (qsizetype i = 0; i < persistent.size(); ++i)
@@ -227,6 +247,13 @@ void PlanListModel::setHunkCounts(const QHash<QString, int>& counts) {
     m_hunkCounts = counts;
     if (count() > 0)
         emit dataChanged(index(0), index(count() - 1), {HunkCountRole});
+}
+
+int PlanListModel::displacedIn(int first, int last) const {
+    int displaced = 0;
+    for (int row = first; row <= last; ++row)
+        displaced += m_loadedRow[row] != row;
+    return displaced;
 }
 
 void PlanListModel::reindex(int first, int last) {

@@ -75,6 +75,11 @@ public:
     const QHash<QString, int>& hunkCounts() const { return m_hunkCounts; }
     // While false (a rebase is running) the rows cannot be moved.
     void setMovable(bool movable) { m_movable = movable; }
+    // Kept as the rows change, so an edit of a long plan need not look at every row.
+    // The rows are in another order than setItems gave them.
+    bool isReordered() const { return m_displaced > 0; }
+    // Rows whose verb is not pick.
+    int nonPickCount() const { return m_nonPicks; }
 
 signals:
     void countChanged();
@@ -83,11 +88,16 @@ signals:
 
 private:
     void reindex(int first, int last);
+    // Rows in [first, last] that are not where setItems put them.
+    int displacedIn(int first, int last) const;
 
     QList<PlanItem> m_items;
     QHash<QString, int> m_rowOf;
     QHash<QString, int> m_hunkCounts;
     QMap<QString, QStringList> m_branches;
+    QList<int> m_loadedRow; // for each row, the row setItems gave it
+    int m_displaced = 0;
+    int m_nonPicks = 0;
     quint64 m_revision = 0;
     bool m_movable = true;
 };

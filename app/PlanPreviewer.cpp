@@ -98,12 +98,12 @@ void PlanPreviewer::planChanged() {
     // While the next forecast is made the rows keep their marks, dimmed; with no plan to
     // forecast there is nothing to show.
     if (!request && !m_marks.isEmpty()) {
-        m_marks.clear();
+        discard(std::exchange(m_marks, {}), std::nullopt);
         ++m_marksRevision;
         emit marksChanged();
     }
     if (!request) {
-        m_forecast.reset();
+        discard({}, std::exchange(m_forecast, std::nullopt));
         m_applyPath.reset();
     }
     // A drag moves rows one by one: only the first move of a run changes what is shown.
@@ -133,9 +133,9 @@ void PlanPreviewer::start() {
         if (generation != m_generation)
             return; // a newer plan is being checked
         Answer taken = watcher->result();
-        m_forecast = std::move(taken.forecast);
+        discard(std::exchange(m_marks, std::move(taken.marks)),
+                std::exchange(m_forecast, std::move(taken.forecast)));
         m_applyPath = std::move(taken.applyPath);
-        m_marks = std::move(taken.marks);
         ++m_marksRevision;
         m_checking = false;
         emit marksChanged();
@@ -200,6 +200,17 @@ PlanPreviewer::Answer PlanPreviewer::answer(const PlanForecast& forecast,
             answer.marks.insert(plan[row].id(), std::move(mark));
     }
     return answer;
+}
+
+void PlanPreviewer::discard(Marks marks, std::optional<PlanForecast> forecast) {
+    // A forecast of a long plan holds a mark and a row for each of its rows: freed on a worker,
+    // not in the frame that shows the next one.
+    if (marks.isEmpty() && !forecast)
+        return;
+    backgroundPool()->start([marks = std::move(marks), forecast = std::move(forecast)]() mutable {
+        marks.clear();
+        forecast.reset();
+    });
 }
 
 QVariant PlanPreviewer::markFor(const QString& id) const {

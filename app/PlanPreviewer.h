@@ -119,6 +119,7 @@ private:
         std::optional<ApplyPath> applyPath;
     };
     static Answer answer(const PlanForecast& forecast, const QList<PlanItem>& plan);
+    static void discard(Marks marks, std::optional<PlanForecast> forecast);
 
     Inputs m_inputs;
     Forecaster m_forecaster = PlanPreview::predict;

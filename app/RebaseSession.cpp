@@ -161,11 +161,8 @@ void RebaseSession::setMoveBranchesAlong(bool move) {
 }
 
 bool RebaseSession::isReordered() const {
-    // Row by row, without a copy of every id: a plan can be a hundred thousand rows.
-    const QList<PlanItem>& items = m_plan.items();
-    return items.size() != m_originalOrder.size() ||
-           !std::equal(items.cbegin(), items.cend(), m_originalOrder.cbegin(),
-                       [](const PlanItem& item, const QString& id) { return item.id() == id; });
+    // The model is given the rows in their original order and follows their moves.
+    return m_plan.isReordered();
 }
 
 // Loading -----------------------------------------------------------------------------------
@@ -487,9 +484,7 @@ void RebaseSession::recomputeChangedFlag() {
         m_isReordered = reordered;
         emit isReorderedChanged();
     }
-    const bool changed =
-        reordered || std::any_of(m_plan.items().cbegin(), m_plan.items().cend(),
-                                 [](const PlanItem& item) { return item.verb != Verb::Pick; });
+    const bool changed = reordered || m_plan.nonPickCount() > 0;
     if (m_hasChanges != changed) {
         m_hasChanges = changed;
         emit hasChangesChanged();

@@ -59,11 +59,11 @@ RebaseSession* openTab(Workspace& workspace, const QString& repo) {
 Gap longestGap(qint64 start, const QList<qint64>& frames) {
     Gap gap;
     qint64 previous = start;
-    for (const qint64 frame : frames) {
-        const double ms = static_cast<double>(frame - previous) / 1e6;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const double ms = static_cast<double>(frames[i] - previous) / 1e6;
         if (ms > gap.ms)
-            gap = {ms, static_cast<double>(frame - start) / 1e6};
-        previous = frame;
+            gap = {ms, static_cast<double>(frames[i] - start) / 1e6, i};
+        previous = frames[i];
     }
     return gap;
 }
@@ -94,12 +94,18 @@ FrameRecorder::FrameRecorder(QQuickWindow* window) {
             return;
         m_frames.append(m_clock.nsecsElapsed());
         m_cpu.append(cpuNs(m_uiClock));
+        m_syncCpu.append(m_lastSyncCpu);
     });
+    // The software loop draws on the UI thread: what comes before the sync is events, bindings
+    // and layout, what follows it is drawing.
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing,
+                     [this] { m_lastSyncCpu = cpuNs(m_uiClock); });
 }
 
 void FrameRecorder::start() {
     m_frames.clear();
     m_cpu.clear();
+    m_syncCpu.clear();
     m_recording = true;
     m_start = m_clock.nsecsElapsed();
     m_startCpu = cpuNs(m_uiClock);
@@ -109,10 +115,16 @@ double FrameRecorder::stop(const char* what) {
     m_recording = false;
     const Gap gap = longestGap(m_start, m_frames);
     const Gap busiest = longestGap(m_startCpu, m_cpu);
+    // The busiest frame split at its sync.
+    const qsizetype i = busiest.frame;
+    const qint64 before = i > 0 ? m_cpu[i - 1] : m_startCpu;
+    const double drawingMs =
+        i >= 0 && m_syncCpu[i] > before ? static_cast<double>(m_cpu[i] - m_syncCpu[i]) / 1e6 : 0;
     std::fprintf(stderr,
                  "  %s: longest gap %.0f ms, ending %.0f ms in, %lld frames; most UI-thread CPU "
-                 "between two frames %.1f ms\n",
-                 what, gap.ms, gap.endMs, static_cast<long long>(m_frames.size()), busiest.ms);
+                 "between two frames %.1f ms (%.1f of it drawing)\n",
+                 what, gap.ms, gap.endMs, static_cast<long long>(m_frames.size()), busiest.ms,
+                 drawingMs);
     return gap.ms;
 }
 

@@ -25,7 +25,8 @@ void saveShot(QQuickWindow* window, const Options& options, const QString& name)
 
 struct Gap {
     double ms = 0;
-    double endMs = 0; // when the frame that ended it came, counted from `start`
+    double endMs = 0;     // when the frame that ended it came, counted from `start`
+    qsizetype frame = -1; // that frame's place in the list
 };
 
 // Opens `repo` in the workspace and waits for its tab (git finds it on a worker).
@@ -51,7 +52,9 @@ public:
 private:
     QElapsedTimer m_clock;
     QList<qint64> m_frames;
-    QList<qint64> m_cpu; // the UI thread's CPU time at each frame, in nanoseconds
+    QList<qint64> m_cpu;     // the UI thread's CPU time at each frame, in nanoseconds
+    QList<qint64> m_syncCpu; // and at the start of that frame's sync
+    qint64 m_lastSyncCpu = 0;
     qint64 m_start = 0;
     qint64 m_startCpu = 0;
     clockid_t m_uiClock = CLOCK_THREAD_CPUTIME_ID;

@@ -61,6 +61,10 @@ ColumnLayout {
     function keepSelectionInView() {
         const row = session ? filter.rowOf(session.selectedID) : -1
         if (row >= 0 && list.height > 0) {
+            // Rows that came since the last frame (a filter emptied) are laid out first, so the
+            // scroll sees the list's real length and hands the rows on; otherwise placing the
+            // row would build a page where the list stood and another one anew where it goes.
+            list.forceLayout()
             scrollNear(row)
             list.positionViewAtIndex(row, ListView.Contain)
         }

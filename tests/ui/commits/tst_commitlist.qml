@@ -528,6 +528,32 @@ Item {
             verify(row(t.list, 0).movable)
         }
 
+        // Emptying a filter brings every row back at once: the selected row far down is shown,
+        // and the rows that had shown the matches show their own commits again.
+        function test_emptiedFilterShowsTheSelectedRow() {
+            const t = openList(fixtures.makeRepo(61))
+            t.session.loadAll()
+            verify(fixtures.sessionSettled(t.session))
+            compare(t.list.count, 60)
+            const field = findNamed(t.view, "filterField")
+            t.list.forceActiveFocus()
+            keyClick(Qt.Key_End)
+            tryVerify(() => inView(t.list, 59))
+            field.text = "Commit 61"
+            tryVerify(() => t.list.count >= 1 && t.list.count < 5) // a hash may start with 61
+            field.text = ""
+            compare(t.list.count, 60)
+            compare(selectedRow(t.session), 59)
+            tryVerify(() => inView(t.list, 59), 2000, "the selected row after the filter")
+            verify(t.list.itemAtIndex(59).selected)
+            compare(findNamed(t.list.itemAtIndex(59), "subjectLabel").text, "Commit 61")
+            compare(t.view.selection.ids, [t.session.selectedID])
+            keyClick(Qt.Key_Home)
+            tryVerify(() => inView(t.list, 0))
+            compare(findNamed(t.list.itemAtIndex(0), "subjectLabel").text, "Commit 2")
+            compare(findNamed(t.list.itemAtIndex(0), "rowNumber").text, "1")
+        }
+
         function test_useAsBaseIsOffOnTheLastRow() {
             const t = openList(fixtures.makeRepo(5))
             const context = findNamed(t.view, "rowContextMenu")

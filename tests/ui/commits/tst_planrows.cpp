@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -133,6 +134,59 @@ private slots:
         const quint64 revision = plan.revision();
         plan.setHunkCounts({{QString(40, QLatin1Char('a')), 3}});
         QCOMPARE(plan.revision(), revision);
+    }
+
+    // Whether the rows are still in the order they were read, and how many are not picks, are
+    // kept up as rows move and change: checked against the order itself after every step of
+    // a fixed walk of single, block and scattered moves, including moves back.
+    void planKnowsWhatChangedWithoutAWalk() {
+        PlanListModel plan;
+        const QString loaded = QStringLiteral("abcdefghij");
+        plan.setItems(rows(loaded));
+        QRandomGenerator random(7);
+        int back = 0;
+        for (int step = 0; step < 400; ++step) {
+            const int n = plan.count();
+            const int from = random.bounded(n);
+            switch (random.bounded(4)) {
+            case 0:
+                plan.moveRow(from, random.bounded(n));
+                break;
+            case 1: {
+                const int count = 1 + random.bounded(n - from);
+                plan.moveRows({}, from, count, {}, random.bounded(n + 1));
+                break;
+            }
+            case 2:
+                plan.moveItems({from, random.bounded(n), random.bounded(n)}, random.bounded(n + 1));
+                break;
+            default: // put the loaded order back one row at a time
+                for (int row = 0; row < n; ++row)
+                    plan.moveRow(plan.indexOf(QString(40, loaded[row])), row);
+                ++back;
+            }
+            QCOMPARE(plan.isReordered(), subjects(plan) != loaded);
+        }
+        QVERIFY(back > 50);
+
+        QCOMPARE(plan.nonPickCount(), 0);
+        PlanItem item = plan.items()[2];
+        item.verb = Verb::Drop;
+        plan.setItem(2, item);
+        item.verb = Verb::Squash;
+        plan.setItem(2, item);
+        QCOMPARE(plan.nonPickCount(), 1);
+        item.verb = Verb::Pick;
+        plan.setItem(2, item);
+        QCOMPARE(plan.nonPickCount(), 0);
+        QList<PlanItem> read = rows(QStringLiteral("xyz"));
+        read[0].verb = Verb::Fixup;
+        read[2].verb = Verb::Edit;
+        plan.setItems(read);
+        QCOMPARE(plan.nonPickCount(), 2);
+        QVERIFY(!plan.isReordered());
+        plan.moveRow(0, 2);
+        QVERIFY(plan.isReordered());
     }
 
     // Typed words match on a worker; the rows shown are the plan's that match, in its order,
