@@ -1,5 +1,7 @@
 #include "RecentRepos.h"
 
+#include "SettingsWrites.h"
+
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QSettings>
@@ -46,16 +48,18 @@ QHash<int, QByteArray> RecentRepos::roleNames() const {
 }
 
 void RecentRepos::add(const QString& path) {
-    QStringList paths = QSettings().value(QLatin1String(storageKey)).toStringList();
+    // The list shown is the one saved, or being saved.
+    QStringList paths = m_paths;
     paths.removeAll(path);
     paths.prepend(path);
     while (paths.size() > limit)
         paths.removeLast();
-    QSettings().setValue(QLatin1String(storageKey), paths);
+    SettingsWrites::setValue(QLatin1String(storageKey), paths);
     setPaths(paths);
 }
 
 void RecentRepos::refresh() {
+    SettingsWrites::wait();
     QStringList paths = QSettings().value(QLatin1String(storageKey)).toStringList();
     paths = paths.mid(0, limit);
     if (paths == m_paths) {
@@ -68,7 +72,7 @@ void RecentRepos::refresh() {
 }
 
 void RecentRepos::clear() {
-    QSettings().remove(QLatin1String(storageKey));
+    SettingsWrites::remove(QLatin1String(storageKey));
     setPaths({});
 }
 

@@ -2,6 +2,7 @@
 
 #include "LatestRequest.h"
 #include "RecentRepos.h"
+#include "SettingsWrites.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,6 +74,7 @@ Workspace::Workspace(QObject* parent)
 }
 
 void Workspace::restoreFromDefaults() {
+    SettingsWrites::wait(); // a workspace of before may still be saving its tabs
     const QVariant stored = QSettings().value(QLatin1String(storageKey));
     if (!stored.isValid())
         return;
@@ -92,7 +94,7 @@ void Workspace::persist() const {
         if (!session->repoPath().isEmpty())
             paths.append(session->repoPath());
     }
-    QSettings().setValue(QLatin1String(storageKey), paths);
+    SettingsWrites::setValue(QLatin1String(storageKey), paths);
 }
 
 RebaseSession* Workspace::find(const QString& id) const {

@@ -1,5 +1,6 @@
 #include "GitRepoFixture.h"
 #include "SessionWaits.h"
+#include "SettingsWrites.h"
 #include "TestEnvironment.h"
 #include "Workspace.h"
 
@@ -13,6 +14,7 @@
 
 namespace {
 QStringList storedPaths() {
+    SettingsWrites::wait();
     return QSettings().value(QLatin1String(Workspace::storageKey)).toStringList();
 }
 
@@ -34,7 +36,10 @@ class TestWorkspace : public QObject {
     }
 
 private slots:
-    void init() { QSettings().remove(QLatin1String(Workspace::storageKey)); }
+    void init() {
+        SettingsWrites::wait();
+        QSettings().remove(QLatin1String(Workspace::storageKey));
+    }
 
     void startsEmptyWithoutWriting() {
         Workspace workspace;

@@ -2,6 +2,7 @@
 
 #include "AccessibilityAudit.h"
 #include "SessionWaits.h"
+#include "SettingsWrites.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -83,6 +84,7 @@ QString UiFixtures::readFile(const QString& path) const {
 }
 
 Workspace* UiFixtures::newWorkspace() {
+    SettingsWrites::wait();
     QSettings().remove(QLatin1String(Workspace::storageKey));
     m_workspaces.push_back(std::make_unique<Workspace>());
     // Returned to QML without a parent, it would be the garbage collector's to delete.

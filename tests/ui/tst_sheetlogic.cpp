@@ -9,6 +9,7 @@
 #include "ResultTexts.h"
 #include "RewordSheetModel.h"
 #include "SessionWaits.h"
+#include "SettingsWrites.h"
 #include "TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -595,6 +596,7 @@ private slots:
 
     // Closing or quitting while git runs or a rebase is stopped says what will happen.
     void closeAndQuitTexts() {
+        SettingsWrites::wait();
         QSettings().remove(QLatin1String(Workspace::storageKey));
         GitRepoFixture repo;
         repo.commitSeries(3);

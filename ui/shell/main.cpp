@@ -1,6 +1,7 @@
 #include "Appearance.h"
 #include "BuildInfo.h"
 #include "CommandLine.h"
+#include "SettingsWrites.h"
 #include "SingleInstance.h"
 #include "TavrickApp.h"
 #include "TodoEditorApp.h"
@@ -87,5 +88,7 @@ int main(int argc, char* argv[]) {
         return 1;
     tavrick.open(command.repositories);
     showing(tavrick.window());
-    return QGuiApplication::exec();
+    const int exitCode = QGuiApplication::exec();
+    SettingsWrites::wait(); // the tabs and recent repositories, as the window left them
+    return exitCode;
 }

@@ -1,0 +1,35 @@
+#include "SettingsWrites.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QThreadPool>
+
+namespace {
+// One thread, so the writes land in the order they were asked for.
+QThreadPool& writer() {
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
+template <typename Change> void write(Change change) {
+    // The settings' file is the application's, named where the write is asked for.
+    writer().start([organization = QCoreApplication::organizationName(),
+                    application = QCoreApplication::applicationName(), change] {
+        QSettings settings(organization, application);
+        change(settings);
+    });
+}
+} // namespace
+
+void SettingsWrites::setValue(const QString& key, const QVariant& value) {
+    write([key, value](QSettings& settings) { settings.setValue(key, value); });
+}
+
+void SettingsWrites::remove(const QString& key) {
+    write([key](QSettings& settings) { settings.remove(key); });
+}
+
+void SettingsWrites::wait() {
+    writer().waitForDone();
+}
