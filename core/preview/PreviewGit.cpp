@@ -139,11 +139,10 @@ struct GitVersion {
 // On a busy disk, deleting the few hundred loose objects of a preview can take longer than
 // the merges that wrote them; the forecast does not wait for it. One thread, so that cleanups
 // never take the pool the rebases run on; it is waited for when the program ends.
-QThreadPool& cleanupPool() {
-    static QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    return pool;
-}
+struct CleanupPool : QThreadPool {
+    CleanupPool() { setMaxThreadCount(1); }
+};
+Q_GLOBAL_STATIC(CleanupPool, cleanupPool)
 
 std::optional<GitVersion> gitVersion(const QString& program) {
     QProcess process;
@@ -348,11 +347,16 @@ PreviewGit::~PreviewGit() {
     m_writeStream.reset();
     m_mergeStream.reset();
     m_dir.setAutoRemove(false);
-    cleanupPool().start([path = m_dir.path()] { QDir(path).removeRecursively(); });
+    // A preview that ends while the program exits, after the pool has gone, cleans up itself.
+    if (cleanupPool.isDestroyed())
+        QDir(m_dir.path()).removeRecursively();
+    else
+        cleanupPool->start([path = m_dir.path()] { QDir(path).removeRecursively(); });
 }
 
 void PreviewGit::waitForCleanup() {
-    cleanupPool().waitForDone();
+    if (!cleanupPool.isDestroyed())
+        cleanupPool->waitForDone();
 }
 
 GitRunner::Result PreviewGit::run(const QStringList& args, const QString& input) const {
