@@ -5,10 +5,16 @@
 #include <QThreadPool>
 
 namespace {
-// One thread, so the writes land in the order they were asked for.
+// One thread, so the writes land in the order they were asked for. Whatever is still to be
+// written is written before the application object goes, in every program that writes.
 QThreadPool& writer() {
     static QThreadPool pool;
-    pool.setMaxThreadCount(1);
+    static const bool prepared = [] {
+        pool.setMaxThreadCount(1);
+        qAddPostRoutine([] { pool.waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(prepared)
     return pool;
 }
 

@@ -1,7 +1,6 @@
 #include "Appearance.h"
 #include "BuildInfo.h"
 #include "CommandLine.h"
-#include "SettingsWrites.h"
 #include "SingleInstance.h"
 #include "TavrickApp.h"
 #include "TodoEditorApp.h"
@@ -88,7 +87,5 @@ int main(int argc, char* argv[]) {
         return 1;
     tavrick.open(command.repositories);
     showing(tavrick.window());
-    const int exitCode = QGuiApplication::exec();
-    SettingsWrites::wait(); // the tabs and recent repositories, as the window left them
-    return exitCode;
+    return QGuiApplication::exec();
 }
