@@ -7,21 +7,18 @@
 namespace {
 // One thread, so the writes land in the order they were asked for. Whatever is still to be
 // written is written before the application object goes, in every program that writes.
-QThreadPool& writer() {
-    static QThreadPool pool;
-    static const bool prepared = [] {
-        pool.setMaxThreadCount(1);
-        qAddPostRoutine([] { pool.waitForDone(); });
-        return true;
-    }();
-    Q_UNUSED(prepared)
-    return pool;
-}
+struct WriterPool : QThreadPool {
+    WriterPool() {
+        setMaxThreadCount(1);
+        qAddPostRoutine(SettingsWrites::wait);
+    }
+};
+Q_GLOBAL_STATIC(WriterPool, writer)
 
 template <typename Change> void write(Change change) {
     // The settings' file is the application's, named where the write is asked for.
-    writer().start([organization = QCoreApplication::organizationName(),
-                    application = QCoreApplication::applicationName(), change] {
+    writer()->start([organization = QCoreApplication::organizationName(),
+                     application = QCoreApplication::applicationName(), change] {
         QSettings settings(organization, application);
         change(settings);
     });
@@ -37,5 +34,5 @@ void SettingsWrites::remove(const QString& key) {
 }
 
 void SettingsWrites::wait() {
-    writer().waitForDone();
+    writer()->waitForDone();
 }
